@@ -14,6 +14,7 @@
 // in either order: a parameter that dies first detaches the controls, a control that dies
 // first removes itself from its parameter.
 
+#include <cassert>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -73,8 +74,8 @@ public:
     ControlSet(const ControlSet&) = delete;
     ControlSet& operator=(const ControlSet&) = delete;
 
-    // Binds `method` to `param` and calls it at once with the current value, so that the
-    // owner's runtime state starts in step. `M` may be a base of Owner.
+    // Binds `method` of `target` to `param` and calls it at once with the current value, so that
+    // the owner's runtime state starts in step. `M` may be a base of Owner.
     template <class T, class M>
     DS_FunLightCtrl<T, Owner>& BindValue(void (M::*method)(T), MediaParamTB<T>& param) {
         static_assert(std::is_base_of_v<M, Owner>);
@@ -98,6 +99,7 @@ public:
 private:
     template <class C>
     C& Add(std::unique_ptr<C> control) {
+        assert(target && "the owner sets the target before binding");
         C& ref = *control;
         list.push_back(std::move(control));
         return ref;
