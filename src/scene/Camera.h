@@ -1,0 +1,27 @@
+#pragma once
+// The camera a 2D light carries: a slow random drift of the picture (zoom and offset) and
+// the picture drawn in the borders around it.
+
+#include "document/Item.h"
+#include "params/FileLink.h"
+#include "params/MediaParamT.h"
+#include "params/ScaledParams.h"
+
+namespace lumetra {
+
+class DSM_Camera : public DS_IOF_Item {
+public:
+    LUMETRA_STORED_CLASS(DSM_Camera, 2)
+
+    DSM_Camera();
+    void Fields(FieldVisitor& v) override;
+
+    MediaParamT<int> drift{0};                   // non-zero turns the drift on
+    UINTSclaleTo<float> zoom{0.01f, 0.0f, 120};  // 1.2
+    MediaSpeedParam speed{0.02f, 0.0f, 50};      // 1.0
+    MediaParamTB<int> panMode{0};                // not stored
+    DS_ImageFileLink border;                     // default: library picture 6
+    float fromX = 0, toX = 0, fromY = 0, toY = 0, start = 0, end = 0;
+};
+
+}  // namespace lumetra

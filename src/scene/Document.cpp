@@ -1,0 +1,34 @@
+#include "scene/Document.h"
+
+#include "document/ArchiveVisitors.h"
+
+namespace lumetra {
+
+void SceneDocument::Fields(FieldVisitor& v) {
+    v.String("header", header);
+    v.Item("root", *root);
+    v.Item("resources", *resources);
+}
+
+SceneDocument ReadDocument(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) throw DocumentError("the document is empty", 0);
+    ResourceBuffer buffer(bytes);
+    DS_IOF_R<ResourceBuffer> archive(&buffer);
+    ArchiveReader reader(archive);
+    SceneDocument document;
+    document.Fields(reader);
+    if (document.root->slides.empty()) {
+        throw DocumentError("the slide show has no slides", buffer.Offset());
+    }
+    return document;
+}
+
+std::vector<uint8_t> WriteDocument(SceneDocument& document) {
+    ByteSink sink;
+    DS_IOF_W<ByteSink> archive(&sink);
+    ArchiveWriter writer(archive);
+    document.Fields(writer);
+    return sink.Take();
+}
+
+}  // namespace lumetra

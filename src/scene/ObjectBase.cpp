@@ -1,0 +1,76 @@
+// The stored forms of the layer description bases.
+
+#include "scene/ABObj.h"
+#include "scene/BaseSpriteProp.h"
+#include "scene/StoredParams.h"
+
+namespace lumetra {
+
+DS_ABObj::DS_ABObj(std::unique_ptr<DS_ABObj_Constructor> description)
+    : description_(std::move(description)) {}
+DS_ABObj::~DS_ABObj() = default;
+
+void DS_ABObj_Constructor::Fields(FieldVisitor& v) { v.String("name", name); }
+
+DS_ViewObjCtrl::DS_ViewObjCtrl() = default;
+
+void DS_ViewObjCtrl::Fields(FieldVisitor& v) {
+    Param(v, "rect", rect);
+    v.Float("x0", x0);
+    v.Float("x1", x1);
+    v.Float("y0", y0);
+    v.Float("y1", y1);
+    v.Bool("flag", flag);
+    if (v.Version() > 1) Param(v, "speed", speed);
+    v.Record("base", DS_ABObj_Constructor::kClassName, DS_ABObj_Constructor::kVersion,
+             [this](FieldVisitor& v) { DS_ABObj_Constructor::Fields(v); });
+}
+
+DS_BaseSpriteProp::DS_BaseSpriteProp() = default;
+
+void DS_BaseSpriteProp::Fields(FieldVisitor& v) {
+    const int32_t version = v.Version();
+    v.Record("base", DS_ViewObjCtrl::kClassName, DS_ViewObjCtrl::kVersion,
+             [this](FieldVisitor& v) { DS_ViewObjCtrl::Fields(v); });
+    Param(v, "count", count);
+    if (version < 3) Param(v, "speed", speed);  // older records kept the speed here
+    Param(v, "size", size);
+    Param(v, "transparency", transparency);
+    Param(v, "blend", blend);
+    Param(v, "colour", colour);
+    v.Float("pulseRate", pulseRate);
+    v.Float("pulseMin", pulseMin);
+    v.Float("pulseMax", pulseMax);
+    v.Float("scaleMin", scaleMin);
+    v.Float("scaleMax", scaleMax);
+    if (version == 1) {
+        v.List("legacyFrames", legacyFrames, 16,
+               [](FieldVisitor& v, FileBlock& block) { v.File(nullptr, block); });
+        v.File("legacySecond", legacySecond);
+    } else if (version > 1) {
+        Param(v, "picture", picture);
+        Param(v, "picture2", picture2);
+    }
+    v.UInt("count2", count2);
+    v.Float("rate2", rate2);
+    v.UInt("frames", frames);
+    v.Float("frameRate", frameRate);
+    v.Bool("sheet", sheet);
+    if (version == 1) {
+        v.List("legacyDelays", legacyDelays, 4,
+               [](FieldVisitor& v, float& delay) { v.Float(nullptr, delay); });
+        return;
+    }
+    if (version > 3) v.Int("source", source);
+    if (version > 4) {
+        Param(v, "flipV", flipV);
+        Param(v, "flipH", flipH);
+    }
+    if (version > 5) Param(v, "still", still);
+}
+
+unsigned int DS_BaseSpriteProp::NextFrame(unsigned int frame) const {
+    return frames == 0 ? 0 : (frame + 1) % frames;
+}
+
+}  // namespace lumetra

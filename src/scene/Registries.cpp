@@ -1,0 +1,43 @@
+#include "scene/Registries.h"
+
+#include "lights/Light2D.h"
+#include "scene/SlideContainer.h"
+
+namespace lumetra {
+
+namespace {
+
+template <class T, class Base>
+const IOF_Virtual_ReaderII<Base>* ReaderOf() {
+    static const IOF_Virtual_ReaderT_II<T, Base> reader;
+    return &reader;
+}
+
+}  // namespace
+
+const Registry<DS_2D_Light>& LightRegistry() {
+    static const Registry<DS_2D_Light> registry = [] {
+        Registry<DS_2D_Light> r;
+        r.Register(DS_2D_Light::kClassName, ReaderOf<DS_2D_Light, DS_2D_Light>());
+        return r;
+    }();
+    return registry;
+}
+
+const Registry<DS_SlideContainer>& SlideRegistry() {
+    static const Registry<DS_SlideContainer> registry = [] {
+        Registry<DS_SlideContainer> r;
+        r.Register(DS_SlideContainer::kClassName,
+                   ReaderOf<DS_SlideContainer, DS_SlideContainer>());
+        return r;
+    }();
+    return registry;
+}
+
+const Registry<DS_ABObj_Constructor>& LayerRegistry() {
+    // Layer classes register here as they are built.
+    static const Registry<DS_ABObj_Constructor> registry;
+    return registry;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,34 @@
+#pragma once
+// One slide: a picture layer (its 2D light) with layers drawn over it, shown for its fade-in,
+// hold and fade-out times.
+
+#include <memory>
+#include <vector>
+
+#include "document/Item.h"
+#include "params/MediaParamT.h"
+#include "scene/ABObjConstructor.h"
+
+namespace lumetra {
+
+class DS_2D_Light;
+
+class DS_SlideContainer : public DS_IOF_Item {
+public:
+    LUMETRA_STORED_CLASS(DS_SlideContainer, 2)
+
+    DS_SlideContainer();
+    ~DS_SlideContainer() override;
+    void Fields(FieldVisitor& v) override;
+
+    MediaParamT<unsigned int> fadeIn{1};   // seconds
+    MediaParamT<unsigned int> fadeOut{1};  // seconds
+    MediaParamT<unsigned int> hold{10};    // seconds
+    MediaParamT<int> reserved{0};          // stored; no effect
+    MediaParamTB<ds_string> name;
+    std::shared_ptr<DS_2D_Light> light;
+    std::vector<std::unique_ptr<DS_ABObj_Constructor>> layers;
+    std::vector<std::unique_ptr<DS_ABObj_Constructor>> sounds;  // from version 2
+};
+
+}  // namespace lumetra

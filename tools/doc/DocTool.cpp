@@ -1,0 +1,177 @@
+#include "DocTool.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+#include "TeeVisitor.h"
+#include "document/ArchiveVisitors.h"
+#include "scene/Document.h"
+
+namespace lumetra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
+
+// Reads a whole regular file; throws std::runtime_error with the reason.
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(path + " is not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes through a temporary file and a rename, so a failed write leaves no half file.
+void WriteFileAtomically(const fs::path& path, const void* data, size_t size) {
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+        }
+    }
+    fs::rename(temporary, path);
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::vector<uint8_t> CompileJson(const Json& form, const fs::path& baseDir) {
+    JsonReader source(form, baseDir);
+    ByteSink sink;
+    DS_IOF_W<ByteSink> archive(&sink);
+    ArchiveWriter writer(archive);
+    TeeVisitor tee(source, writer);
+    SceneDocument scratch;
+    scratch.Fields(tee);
+    return sink.Take();
+}
+
+void DumpJson(std::span<const uint8_t> bytes, Json& form, const fs::path& payloadDir,
+              const std::string& payloadRef) {
+    ResourceBuffer buffer(bytes);
+    DS_IOF_R<ResourceBuffer> archive(&buffer);
+    ArchiveReader source(archive);
+    JsonWriter sink(form, payloadDir, payloadRef);
+    TeeVisitor tee(source, sink);
+    SceneDocument scratch;
+    scratch.Fields(tee);
+    if (buffer.Remaining() > 0) form["trailingBytes"] = buffer.Remaining();
+}
+
+std::string Summary(std::span<const uint8_t> bytes) {
+    SceneDocument document = ReadDocument(bytes);
+    size_t layers = 0;
+    size_t sounds = 0;
+    for (const auto& slide : document.root->slides) {
+        layers += slide->layers.size();
+        sounds += slide->sounds.size();
+    }
+    const auto& res = *document.resources;
+    std::ostringstream out;
+    out << "ok: " << Plural(document.root->slides.size(), "slide", "slides") << ", "
+        << Plural(layers, "layer", "layers") << ", " << Plural(sounds, "sound", "sounds") << ", "
+        << Plural(document.root->audioFiles.size(), "music file", "music files") << ", "
+        << Plural(res.storedImages.size(), "stored image", "stored images") << ", "
+        << Plural(res.storedFiles.size(), "stored file", "stored files") << ", "
+        << Plural(res.storedMasks.size(), "mask", "masks") << " (" << bytes.size() << " bytes)";
+    return out.str();
+}
+
+int CompileCommand(const std::string& input, const std::string& output) {
+    try {
+        const auto text = ReadFile(input);
+        const Json form = Json::parse(text.begin(), text.end());
+        const auto bytes = CompileJson(form, fs::path(input).parent_path());
+        WriteFileAtomically(output, bytes.data(), bytes.size());
+        return 0;
+    } catch (const Json::parse_error& e) {
+        std::cerr << "lumetra-doc: " << input << " is not valid JSON: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "lumetra-doc: " << input << ": " << e.what() << "\n";
+    }
+    return 1;
+}
+
+int DumpCommand(const std::string& input, const std::optional<std::string>& output,
+                bool inlinePayloads) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadFile(input);
+    } catch (const std::exception& e) {
+        std::cerr << "lumetra-doc: " << e.what() << "\n";
+        return 1;
+    }
+    fs::path payloadDir;
+    std::string payloadRef;
+    if (output && !inlinePayloads) {
+        const fs::path out(*output);
+        payloadRef = out.stem().string() + ".files";
+        payloadDir = out.parent_path() / payloadRef;
+    }
+    Json form;
+    int status = 0;
+    std::string error;
+    try {
+        DumpJson(bytes, form, payloadDir, payloadRef);
+    } catch (const DocumentError& e) {
+        error = e.Reason() + " at byte " + std::to_string(e.Offset());
+        status = 1;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+        status = 1;
+    } catch (const std::exception& e) {
+        error = e.what();
+        status = 1;
+    }
+    const std::string text = form.dump(2) + "\n";
+    if (output) {
+        try {
+            WriteFileAtomically(*output, text.data(), text.size());
+        } catch (const std::exception& e) {
+            std::cerr << "lumetra-doc: " << e.what() << "\n";
+            return 1;
+        }
+    } else {
+        std::cout << text;
+    }
+    if (status != 0) std::cerr << "lumetra-doc: " << input << ": " << error << "\n";
+    return status;
+}
+
+int CheckCommand(const std::string& input) {
+    try {
+        const auto bytes = ReadFile(input);
+        std::cout << Summary(bytes) << "\n";
+        return 0;
+    } catch (const DocumentError& e) {
+        std::cerr << kWrongFormat << "\n" << e.Reason() << " at byte " << e.Offset() << "\n";
+    } catch (const std::bad_alloc&) {
+        std::cerr << kWrongFormat << "\nthe document needs more memory than there is\n";
+    } catch (const std::exception& e) {
+        std::cerr << kWrongFormat << "\n" << e.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace lumetra
