@@ -33,6 +33,7 @@ static_assert(std::endian::native == std::endian::little,
 // ---- reading ----
 
 void DS_IOF_R<ResourceBuffer>::ReadString(ds_string* out) {
+    const size_t start = buffer_->Offset();
     buffer_->Take(3, "a string head");  // FF FE FF, never compared
     uint64_t length = Load<uint8_t>(*buffer_, "a string length");
     if (length == 0xFF) {
@@ -42,7 +43,7 @@ void DS_IOF_R<ResourceBuffer>::ReadString(ds_string* out) {
     if (length * 2 > buffer_->Remaining()) {
         throw DocumentError("string length " + std::to_string(length) +
                                 " is longer than the rest of the document",
-                            buffer_->Offset());
+                            start);
     }
     const uint8_t* units = buffer_->Take(length * 2, "a string");
     // The string ends at its first zero unit, though the cursor moves past all of them.

@@ -7,11 +7,11 @@
 
 #include "document/Item.h"
 #include "params/MediaParamT.h"
+#include "lights/Light2D.h"
 #include "scene/ABObjConstructor.h"
 
 namespace lumetra {
 
-class DS_2D_Light;
 
 class DS_SlideContainer : public DS_IOF_Item {
 public:

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Base64.h"
+#include "DocTool.h"
+#include "scene/Document.h"
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+const fs::path kExamples = fs::path(LUMETRA_SOURCE_DIR) / "docs/examples";
+
+Json LoadJson(const fs::path& path) {
+    std::ifstream in(path);
+    return Json::parse(in);
+}
+
+int32_t IntAt(const Bytes& bytes, size_t offset) {
+    int32_t v;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+std::u16string StringAt(const Bytes& bytes, size_t offset) {  // short head only
+    const size_t length = bytes[offset + 3];
+    std::u16string s(length, u'\0');
+    std::memcpy(s.data(), bytes.data() + offset + 4, 2 * length);
+    return s;
+}
+
+// The example document has the layout of the document the player carries: one slide with a
+// plain light of version 3 and its camera, no layers, sounds or music, and a resource manager
+// of version 3 with the picture and library picture 6.
+TEST(ExampleDocument, HasTheDocumentedLayoutAndOffsets) {
+    const Bytes bytes = CompileJson(LoadJson(kExamples / "one-slide.json"), kExamples);
+    EXPECT_EQ(StringAt(bytes, 26), u"DS_SlideShow_Light");
+    EXPECT_EQ(StringAt(bytes, 150), u"DS_2D_Light");
+    EXPECT_EQ(IntAt(bytes, 454), 0);  // layer count
+    EXPECT_EQ(IntAt(bytes, 458), 0);  // sound count
+    EXPECT_EQ(IntAt(bytes, 462), 0);  // audio count
+    EXPECT_EQ(StringAt(bytes, 466), u"DS_DocResManager");
+    EXPECT_EQ(IntAt(bytes, 502), 3);
+    EXPECT_EQ(IntAt(bytes, 716), 81221);  // the picture's byte count
+    EXPECT_EQ(bytes.size(), 82297u);
+
+    SceneDocument doc = ReadDocument(bytes);
+    EXPECT_EQ(doc.root->slides[0]->light->picture.path.size(), 91u);
+    EXPECT_EQ(doc.resources->storedImages[1].blocks[0].bytes.size(), 70u);
+    EXPECT_EQ(WriteDocument(doc), bytes);  // read-then-Save keeps every byte
+    EXPECT_EQ(Summary(bytes),
+              "ok: 1 slide, 0 layers, 0 sounds, 0 music files, 2 stored images, 0 stored files, "
+              "0 masks (82297 bytes)");
+}
+
+TEST(JsonForm, DumpAndCompileAreInverse) {
+    const Bytes bytes = CompileJson(LoadJson(kExamples / "one-slide.json"), kExamples);
+    Json inlineForm;
+    DumpJson(bytes, inlineForm);
+    EXPECT_EQ(CompileJson(inlineForm, {}), bytes);
+
+    const fs::path dir = fs::temp_directory_path() / "lumetra-doctool-test";
+    fs::remove_all(dir);
+    Json fileForm;
+    DumpJson(bytes, fileForm, dir / "payloads", "payloads");
+    EXPECT_TRUE(fs::exists(dir / "payloads"));
+    EXPECT_EQ(CompileJson(fileForm, dir), bytes);
+    fs::remove_all(dir);
+}
+
+TEST(JsonForm, OlderVersionsAndDefaults) {
+    // A light of version 1 carries no fields; a slide of version 1 has no sound list; left-out
+    // fields keep the defaults of their class.
+    const Json form = Json::parse(R"({
+      "root": {"slides": [{"class": "DS_SlideContainer", "version": 1, "name": "Old",
+                           "light": {"class": "DS_2D_Light", "version": 1}}]},
+      "resources": {"version": 1}
+    })");
+    const Bytes bytes = CompileJson(form, {});
+    SceneDocument doc = ReadDocument(bytes);
+    const auto& slide = *doc.root->slides[0];
+    EXPECT_EQ(slide.name.value, u"Old");
+    EXPECT_EQ(slide.hold.value, 10u);
+    EXPECT_EQ(slide.light->picture.ident, 5u);  // library picture 5 by default
+    Json back;
+    DumpJson(bytes, back);
+    EXPECT_EQ(back["root"]["slides"][0]["version"], 1);
+    EXPECT_FALSE(back["root"]["slides"][0].contains("sounds"));
+    EXPECT_FALSE(back["resources"].contains("files"));
+}
+
+TEST(JsonForm, MistakesAreReportedWithTheirPlace) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"root": {"slides": [{"class": "DS_Slide"}]}})", "unknown class name \"DS_Slide\""},
+        {R"({"root": {"slidez": []}})", "$.root: unknown field \"slidez\""},
+        {R"({"root": {"slides": [{"class": "DS_SlideContainer", "fadeIn": -1}]}})", "\"fadeIn\" is out of range"},
+        {R"({"root": {"slides": [{"class": "DS_SlideContainer", "fadeIn": "1"}]}})", "\"fadeIn\" must be an integer"},
+        {R"({"root": {"audio": [{"file": {"bytes": {"base64": "!!"}}}]}})", "invalid base64"},
+        {R"({"root": {"audio": [{"file": {"bytes": {"file": "missing.mp3"}}}]}})",
+         "cannot read payload file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            CompileJson(Json::parse(c.json), fs::temp_directory_path());
+            ADD_FAILURE() << "compiled";
+        } catch (const JsonFormError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(JsonForm, DumpOfABrokenDocumentKeepsWhatWasRead) {
+    Bytes bytes = CompileJson(LoadJson(kExamples / "one-slide.json"), kExamples);
+    bytes.resize(460);  // cut inside the slide's sound count
+    Json form;
+    try {
+        DumpJson(bytes, form);
+        ADD_FAILURE() << "dumped";
+    } catch (const DocumentError& e) {
+        EXPECT_EQ(e.Offset(), 458u);
+    }
+    EXPECT_EQ(form["root"]["slides"][0]["name"], "Slide 0");
+    EXPECT_EQ(form["root"]["slides"][0]["light"]["camera"]["zoom"], 120);
+}
+
+TEST(Base64, RoundTripAndRejects) {
+    for (size_t n = 0; n < 5; ++n) {
+        Bytes bytes(n);
+        for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(250 + i);
+        EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes);
+    }
+    EXPECT_EQ(EncodeBase64({'M', 'a'}), "TWE=");
+    EXPECT_FALSE(DecodeBase64("TW=E"));
+    EXPECT_FALSE(DecodeBase64("T"));
+}
+
+// The command line as a user meets it: exit status and messages.
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun Tool(const std::string& arguments) {
+    const fs::path dir = fs::temp_directory_path();
+    const std::string out = (dir / "lumetra-doc.out").string();
+    const std::string err = (dir / "lumetra-doc.err").string();
+    const std::string command = std::string(LUMETRA_BIN_DIR) + "/lumetra-doc " + arguments + " >" +
+                                out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    const auto slurp = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+TEST(CommandLine, CompileCheckDumpAndTheirFailures) {
+    const fs::path dir = fs::temp_directory_path() / "lumetra-doc-cli";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string doc = (dir / "one.lumetra").string();
+
+    EXPECT_EQ(Tool("compile " + (kExamples / "one-slide.json").string() + " -o " + doc).status, 0);
+    ToolRun check = Tool("check " + doc);
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out.rfind("ok: 1 slide,", 0), 0u) << check.out;
+
+    ToolRun dump = Tool("dump " + doc + " -o " + (dir / "one.json").string());
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_TRUE(fs::exists(dir / "one.files"));
+
+    // A cut document: check refuses it with the player's message, dump prints what it read.
+    fs::resize_file(doc, 300);
+    check = Tool("check " + doc);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err.rfind("Cannot open file: Wrong file format.\n", 0), 0u) << check.err;
+    EXPECT_NE(check.err.find("at byte"), std::string::npos);
+    dump = Tool("dump " + doc);
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_NE(dump.out.find("\"Slide 0\""), std::string::npos);
+    EXPECT_NE(dump.err.find("at byte 180"), std::string::npos) << dump.err;
+
+    EXPECT_EQ(Tool("check " + dir.string()).status, 1);  // a directory is no document
+    EXPECT_EQ(Tool("check " + (dir / "absent").string()).status, 1);
+    EXPECT_EQ(Tool("").status, 2);
+    EXPECT_EQ(Tool("compile x.json").status, 2);  // no -o
+    EXPECT_EQ(Tool("frobnicate x").status, 2);
+    EXPECT_EQ(Tool("--help").status, 0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lumetra
