@@ -1,6 +1,7 @@
 #include "scene/Registries.h"
 
 #include "lights/Light2D.h"
+#include "scene/ABObjConstructor.h"
 #include "scene/SlideContainer.h"
 
 namespace lumetra {
@@ -38,6 +39,13 @@ const Registry<DS_ABObj_Constructor>& LayerRegistry() {
     // Layer classes register here as they are built.
     static const Registry<DS_ABObj_Constructor> registry;
     return registry;
+}
+
+int32_t NewestVersionOf(const ds_string& className) {
+    if (auto light = LightRegistry().New(className)) return light->NewestVersion();
+    if (auto slide = SlideRegistry().New(className)) return slide->NewestVersion();
+    if (auto layer = LayerRegistry().New(className)) return layer->NewestVersion();
+    return 0;
 }
 
 }  // namespace lumetra

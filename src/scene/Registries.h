@@ -20,4 +20,7 @@ const Registry<DS_2D_Light>& LightRegistry();
 const Registry<DS_SlideContainer>& SlideRegistry();
 const Registry<DS_ABObj_Constructor>& LayerRegistry();
 
+// The version a registered class writes, or 0 when no registry knows the name.
+int32_t NewestVersionOf(const ds_string& className);
+
 }  // namespace lumetra

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "Base64.h"
+#include "scene/Registries.h"
 
 namespace lumetra {
 
@@ -204,6 +205,8 @@ void JsonReader::BeginRecord(const char* name, ds_string& className, int32_t& ve
     if (auto it = n->find("version"); it != n->end()) {
         version = static_cast<int32_t>(Integer(*it, "version", std::numeric_limits<int32_t>::min(),
                                                std::numeric_limits<int32_t>::max()));
+    } else if (const int32_t newest = NewestVersionOf(className); newest != 0) {
+        version = newest;  // a record at a registry position takes its class's newest version
     }
 }
 
