@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "document/DocumentError.h"
+#include "document/ItemCopy.h"
 
 namespace lumetra {
 
@@ -27,6 +28,21 @@ void ArchiveWriter::Fail(const std::string& reason) { throw std::logic_error(rea
 void DS_IOF_Item::Save(DS_IOF_Virtual& archive) {
     ArchiveWriter writer(archive);
     writer.Item(nullptr, *this);
+}
+
+}  // namespace lumetra
+
+namespace lumetra {
+
+void CopyStoredFields(DS_IOF_Item& from, DS_IOF_Item& to) {
+    ByteSink sink;
+    DS_IOF_W<ByteSink> out(&sink);
+    ArchiveWriter writer(out);
+    writer.Item(nullptr, from);
+    ResourceBuffer buffer(sink.Bytes());
+    DS_IOF_R<ResourceBuffer> in(&buffer);
+    ArchiveReader reader(in);
+    reader.Item(nullptr, to);
 }
 
 }  // namespace lumetra

@@ -6,6 +6,7 @@
 
 #include "base/DsString.h"
 #include "document/Item.h"
+#include "document/ItemCopy.h"
 
 namespace lumetra {
 
@@ -17,6 +18,7 @@ public:
 
     void Fields(FieldVisitor& v) override;
 
+    // Creates the runtime object, which owns a copy of this description (CloneDescription).
     virtual std::unique_ptr<DS_ABObj> CreateObject() = 0;
     // Called when the layer's slide is shown again; layers that keep a clock restart it.
     virtual void ResetHook() {}
@@ -24,5 +26,15 @@ public:
     bool fresh = true;  // first placement not yet done; not stored
     ds_string name;
 };
+
+// A new description of the same class with the stored fields of `original`. The copy is
+// made through the class's own field list, so it takes values only: the copy's parameters
+// have their own controls and notify nobody of the original's.
+template <class T>
+std::unique_ptr<T> CloneDescription(T& original) {
+    auto copy = std::make_unique<T>();
+    CopyStoredFields(original, *copy);
+    return copy;
+}
 
 }  // namespace lumetra

@@ -221,6 +221,30 @@ TEST(SpriteRecord, LayoutFollowsTheVersion) {
     }
 }
 
+TEST(SpriteRecord, ClonesCopyValuesNotControls) {
+    TestSprite original;
+    original.name = u"flow";
+    original.count.value = 12;
+    original.transparency.SetValue(50);
+    original.picture.path = u"common_res.dll";
+    original.picture.ident = 40;
+    struct Counter : MediaControl {
+        int calls = 0;
+        void OnChange(MediaControl*) override { ++calls; }
+    } watcher;
+    original.count.Attach(&watcher);
+
+    auto copy = CloneDescription(original);
+    EXPECT_EQ(copy->name, u"flow");
+    EXPECT_EQ(copy->count.value, 12u);
+    EXPECT_EQ(copy->transparency.result, original.transparency.result);
+    EXPECT_EQ(copy->picture.ident, 40u);
+    copy->count.SetValue(99);
+    EXPECT_EQ(watcher.calls, 0);  // the copy does not tell the original's controls
+    EXPECT_EQ(original.count.value, 12u);
+    original.count.Remove(&watcher);
+}
+
 TEST(SpriteRecord, ZeroFramesDoNotDivideByZero) {
     TestSprite sprite;
     sprite.frames = 3;
