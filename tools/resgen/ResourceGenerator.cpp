@@ -1,0 +1,195 @@
+// lumetra-resgen: makes the resource library directory (common_res/) from our own
+// generators: every picture and texture of the library is drawn here, procedurally, so the
+// library holds nothing copied from elsewhere.
+//
+//   lumetra-resgen OUTDIR
+//
+// Layout: OUTDIR/DDS/<number> and OUTDIR/RCDATA/<number>, one file a resource. Pictures are
+// stored as a list of frames (int32 count, then that many file blocks); shared textures as
+// one image file.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "document/Archive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgba {
+    float r = 0, g = 0, b = 0, a = 1;
+};
+
+Rgba Mix(const Rgba& x, const Rgba& y, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
+            x.a + (y.a - x.a) * t};
+}
+
+float Smooth(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// Tileable value noise with a fixed hash, so every build makes the same pixels.
+float Hash(int x, int y, int seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+float ValueNoise(float x, float y, int period, int seed) {
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    const auto at = [&](int i, int j) {
+        return Hash(((i % period) + period) % period, ((j % period) + period) % period, seed);
+    };
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// Fractal noise over [0, 1)², tileable with the given base period.
+float Fractal(float u, float v, int period, int octaves, int seed) {
+    float sum = 0, amplitude = 0.5f, total = 0;
+    for (int o = 0; o < octaves; ++o) {
+        const int p = period << o;
+        sum += amplitude * ValueNoise(u * p, v * p, p, seed + o);
+        total += amplitude;
+        amplitude *= 0.5f;
+    }
+    return sum / total;
+}
+
+std::vector<uint8_t> Png(int width, int height, const std::function<Rgba(float, float)>& shade) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba c = shade((x + 0.5f) / width, (y + 0.5f) / height);
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f);
+            p[1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f);
+            p[2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f);
+            p[3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255 + 0.5f);
+        }
+    }
+    std::vector<uint8_t> file;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(context);
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            out->insert(out->end(), bytes, bytes + size);
+        },
+        &file, width, height, 4, pixels.data(), width * 4);
+    return file;
+}
+
+// The default picture: hills over a lake at dusk.
+Rgba DefaultPicture(float u, float v) {
+    const float horizon = 0.58f;
+    const Rgba zenith{0.10f, 0.16f, 0.38f}, glow{0.98f, 0.66f, 0.38f};
+    const auto sky = [&](float height) {  // height: 0 at the horizon, 1 at the top
+        Rgba c = Mix(glow, zenith, std::pow(height, 0.6f));
+        const float clouds = Fractal(u * 0.6f, height * 0.25f, 4, 4, 11);
+        c = Mix(c, Rgba{0.95f, 0.55f, 0.45f}, Smooth(0.55f, 0.8f, clouds) * 0.5f * (1 - height));
+        const float d = std::hypot((u - 0.62f) * 1.6f, height - 0.08f);
+        return Mix(c, Rgba{1.0f, 0.92f, 0.75f}, Smooth(0.09f, 0.02f, d));  // the sun
+    };
+    const auto ridge = [&](float x, float base, float amplitude, int seed) {
+        return base - amplitude * Fractal(x, 0.5f, 3, 5, seed);
+    };
+    if (v < horizon) {
+        const float far = ridge(u, horizon, 0.16f, 3), near = ridge(u, horizon, 0.09f, 7);
+        if (v > near) return Rgba{0.09f, 0.10f, 0.16f};
+        if (v > far) return Rgba{0.22f, 0.20f, 0.32f};
+        return sky((horizon - v) / horizon);
+    }
+    // The lake mirrors the sky and hills, darker and broken by ripples.
+    const float depth = (v - horizon) / (1 - horizon);
+    const float ripple = (Fractal(u * 2.0f, depth * 8.0f, 6, 3, 21) - 0.5f) * 0.02f;
+    const float mirrored = std::clamp(2 * horizon - v + ripple, 0.0f, horizon - 0.001f);
+    Rgba c = DefaultPicture(u + ripple, mirrored);
+    c = Mix(c, Rgba{0.04f, 0.06f, 0.12f}, 0.35f + 0.45f * depth);
+    return c;
+}
+
+// A corner bracket of the editing aids, opening towards the picture's inside.
+Rgba CornerMarker(float u, float v, bool right, bool bottom) {
+    const float x = right ? 1 - u : u, y = bottom ? 1 - v : v;
+    const float arm = 0.16f, length = 0.8f;
+    const bool inside = (x < arm && y < length) || (y < arm && x < length);
+    const float edge = std::min(x, y);
+    return {1, 1, 1, inside ? Smooth(0.0f, 0.05f, edge + 0.05f) : 0.0f};
+}
+
+std::vector<uint8_t> PictureResource(const std::vector<std::vector<uint8_t>>& frames) {
+    lumetra::ByteSink sink;
+    lumetra::DS_IOF_W<lumetra::ByteSink> archive(&sink);
+    int32_t count = static_cast<int32_t>(frames.size());
+    archive.WriteInt(&count);
+    for (const auto& frame : frames) {
+        lumetra::FileBlock block;
+        block.bytes = frame;
+        archive.WriteFileRecord(&block);
+    }
+    return sink.Take();
+}
+
+void Write(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: lumetra-resgen OUTDIR\n";
+        return 2;
+    }
+    const fs::path out = argv[1];
+    try {
+        const fs::path dds = out / "DDS";
+        // 5: the picture a light shows when its document names none.
+        Write(dds / "5", PictureResource({Png(1280, 800, DefaultPicture)}));
+        // 6: the picture drawn in the borders around a letter-boxed picture.
+        Write(dds / "6", PictureResource({Png(4, 4, [](float, float) {
+                  return Rgba{0.06f, 0.06f, 0.07f};
+              })}));
+        // 2: a tileable height field for the lake's bump map.
+        Write(dds / "2", Png(256, 256, [](float u, float v) {
+                  const float h = Fractal(u, v, 4, 5, 31);
+                  return Rgba{h, h, h};
+              }));
+        // 54, 55, 56, 57: corner markers (top left, top right, bottom left, bottom right).
+        Write(dds / "54", Png(64, 64, [](float u, float v) { return CornerMarker(u, v, false, false); }));
+        Write(dds / "55", Png(64, 64, [](float u, float v) { return CornerMarker(u, v, true, false); }));
+        Write(dds / "56", Png(64, 64, [](float u, float v) { return CornerMarker(u, v, false, true); }));
+        Write(dds / "57", Png(64, 64, [](float u, float v) { return CornerMarker(u, v, true, true); }));
+        // 61: a soft round marker.
+        Write(dds / "61", Png(64, 64, [](float u, float v) {
+                  const float d = std::hypot(u - 0.5f, v - 0.5f) * 2;
+                  return Rgba{1, 1, 1, Smooth(1.0f, 0.6f, d)};
+              }));
+    } catch (const std::exception& e) {
+        std::cerr << "lumetra-resgen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
