@@ -284,7 +284,12 @@ Json JsonWriter::Payload(const std::vector<uint8_t>& bytes, const ds_string& fil
     if (auto slash = base.find_last_of("/\\"); slash != std::string::npos) base.erase(0, slash + 1);
     std::string safe;
     for (char c : base) {
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') safe += c;
+        const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+        if (plain) {
+            safe += c;
+        } else if (safe.empty() || safe.back() != '_') {
+            safe += '_';
+        }
     }
     if (safe.empty() || safe.find_first_not_of('.') == std::string::npos) safe = "payload.bin";
     if (safe.size() > 60) safe.erase(0, safe.size() - 60);
@@ -305,7 +310,10 @@ void JsonWriter::Blob(const char* name, BlobRecord& v) {
 void JsonWriter::File(const char* name, FileBlock& v) {
     Slot(name) = Json{{"resNumber", v.resNumber},
                       {"library", Text(v.library)},
-                      {"bytes", Payload(v.bytes, v.filePath)},
+                      {"bytes", Payload(v.bytes, !v.filePath.empty() || v.library.empty()
+                                                     ? v.filePath
+                                                     : v.library + u"-" +
+                                                           Utf8ToUtf16(std::to_string(v.resNumber)))},
                       {"filePath", Text(v.filePath)}};
 }
 
