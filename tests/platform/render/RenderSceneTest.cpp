@@ -708,3 +708,101 @@ TEST_F(RenderScene, PointSpritesAreTexturedSquares) {
 
 }  // namespace
 }  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+using namespace test;
+
+size_t Lines(const std::string& s) {
+    return size_t(std::count(s.begin(), s.end(), '\n'));
+}
+
+TEST_F(RenderScene, BadInputGivesNullOrAnErrorNeverACrash) {
+    Begin(64, 64);
+    const std::string compileError = R"(lumetra_effect 1
+shader Broken [[ void main() { lm_Color = undefinedThing; } ]]
+technique T { pass P { PixelShader = Broken; } }
+)";
+    const std::string vertexWithoutPixel = R"(lumetra_effect 1
+shader V [[ void main() { gl_Position = vec4(0.0); } ]]
+technique T { pass P { VertexShader = V; } }
+)";
+    const std::string corruptJpeg = "\xFF\xD8\xFF\xE0 truncated";
+    auto bytes = [](const std::string& s) {
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    };
+    const std::vector<std::pair<const char*, std::function<bool()>>> refusals = {
+        {"GLSL compile error", [&] { return !D().CreateEffect(bytes(compileError)); }},
+        {"vertex shader alone", [&] { return !D().CreateEffect(bytes(vertexWithoutPixel)); }},
+        {"corrupt JPEG",
+         [&] { return !D().CreateTextureFromFileInMemory(bytes(corruptJpeg), nullptr); }},
+        {"huge texture",
+         [&] { return !D().CreateTexture(100000, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED); }},
+        {"zero-sized render target",
+         [&] {
+             return !D().CreateTexture(0, 0, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                       D3DPOOL_DEFAULT);
+         }},
+        {"headless device of size 0", [&] { return !CreateHeadlessDevice(0, 64); }},
+    };
+    for (const auto& [name, refused] : refusals) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(refused());
+        EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1u);
+    }
+
+    // Draws that would read past their buffers are refused instead of reaching GL.
+    std::vector<RhwVertex> quad(4, RhwVertex{0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0});
+    auto vb = MakeVertexBuffer(D(), kRhwFvf, quad);
+    D().SetFVF(kRhwFvf);
+    D().SetStreamSource(0, vb, 0, sizeof(RhwVertex));
+    EXPECT_EQ(D().DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 3), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D().DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D().DrawPrimitive(D3DPRIMITIVETYPE(9), 0, 1), D3DERR_INVALIDCALL);
+    D().SetStreamSource(0, vb, 0, 8);  // stride smaller than the vertex
+    EXPECT_EQ(D().DrawPrimitive(D3DPT_POINTLIST, 0, 1), D3DERR_INVALIDCALL);
+    D().SetStreamSource(0, vb, 0, sizeof(RhwVertex));
+    auto ib = D().CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED);
+    void* p;
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 4};  // 4 is past the four vertices
+    std::memcpy(p, indices, sizeof indices);
+    ib->Unlock();
+    EXPECT_EQ(D().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    D().SetIndices(ib);
+    EXPECT_EQ(D().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 1), D3D_OK);
+    EXPECT_EQ(D().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 4, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 1, 2), D3DERR_INVALIDCALL);
+    Finish();
+}
+
+TEST_F(RenderScene, ThirtyTwoBitIndicesReachPastSixteenBits) {
+    Begin(64, 64);
+    // 70,000 vertices; the quad drawn uses the last four.
+    std::vector<RhwVertex> v(70000, RhwVertex{0, 0, 0, 1, 0xFFFF0000, 0, 0, 0, 0});
+    v[69996] = {8, 8, 0, 1, 0xFF00FF00, 0, 0, 0, 0};
+    v[69997] = {56, 8, 0, 1, 0xFF00FF00, 0, 0, 0, 0};
+    v[69998] = {8, 56, 0, 1, 0xFF00FF00, 0, 0, 0, 0};
+    v[69999] = {56, 56, 0, 1, 0xFF00FF00, 0, 0, 0, 0};
+    auto vb = MakeVertexBuffer(D(), kRhwFvf, v);
+    auto ib = D().CreateIndexBuffer(6 * 4, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED);
+    void* p;
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    const uint32_t indices[6] = {69996, 69997, 69998, 69997, 69999, 69998};
+    std::memcpy(p, indices, sizeof indices);
+    ib->Unlock();
+    D().SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    D().SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    D().SetFVF(kRhwFvf);
+    D().SetStreamSource(0, vb, 0, sizeof(RhwVertex));
+    D().SetIndices(ib);
+    ASSERT_EQ(D().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 70000, 0, 2), D3D_OK);
+    Image image = Finish();
+    EXPECT_EQ(PixelAt(image, 32, 32), 0xFF00FF00u);
+}
+
+}  // namespace
+}  // namespace lumetra
