@@ -1,12 +1,12 @@
 // Reading speed of scene documents:
 //  - a 64 MB document made mostly of stored files, against memcpy of the same bytes (into a
-//    warm buffer, and into a fresh allocation, which pays the page faults reading pays too);
+//    warm buffer, and into fresh blocks like the ones reading fills, which pay the same page
+//    faults);
 //  - a document of 100,000 slides, each with its light and camera: items per second.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
 
 #include "scene/Document.h"
 
@@ -61,12 +61,17 @@ void BM_MemcpyWarm(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+// The same bytes copied into fresh blocks of the stored files' sizes: what reading must do at
+// the least (it hands every stored file a block of its own).
 void BM_MemcpyFresh(benchmark::State& state) {
     const auto bytes = StoredFilesDocument();
     for (auto _ : state) {
-        std::unique_ptr<uint8_t[]> target(new uint8_t[bytes.size()]);
-        std::memcpy(target.get(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(target.get());
+        std::vector<std::vector<uint8_t>> blocks;
+        for (size_t i = 0; i < kStoredFiles; ++i) {
+            const uint8_t* from = bytes.data() + i * kFileBytes;
+            blocks.emplace_back(from, from + kFileBytes);
+        }
+        benchmark::DoNotOptimize(blocks.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
