@@ -3,6 +3,7 @@
 #include "lights/Light2D.h"
 #include "scene/ABObjConstructor.h"
 #include "scene/SlideContainer.h"
+#include "sound/SoundCtrl.h"
 
 namespace lumetra {
 
@@ -37,7 +38,12 @@ const Registry<DS_SlideContainer>& SlideRegistry() {
 
 const Registry<DS_ABObj_Constructor>& LayerRegistry() {
     // Layer classes register here as they are built.
-    static const Registry<DS_ABObj_Constructor> registry;
+    static const Registry<DS_ABObj_Constructor> registry = [] {
+        Registry<DS_ABObj_Constructor> r;
+        r.Register(DS_WAV_Constructor::kClassName,
+                   ReaderOf<DS_WAV_Constructor, DS_ABObj_Constructor>());
+        return r;
+    }();
     return registry;
 }
 

@@ -1,0 +1,386 @@
+// The OpenAL Soft backend. Wave buffers are stereo float sources played on the output
+// channels as they are (AL_SOFT_direct_channels), so that levels and stereo positions are
+// exactly the ones asked for: a mono sound is copied to both sides at load, and its stereo
+// position is applied to the samples (a change of position uploads them again, which the
+// layers do once, when they load). The master level multiplies every wave source's gain; the
+// music source has its own.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/audio/MusicDecoder.h"
+#include "platform/audio/PcmConvert.h"
+#include "platform/audio/SoundDevice.h"
+#include "platform/audio/SoundDiagnostics.h"
+#include "platform/audio/Volume.h"
+
+namespace lumetra::audio {
+
+namespace {
+
+// The longest wave buffer accepted: about 25 minutes at 44.1 kHz (512 MiB of samples).
+constexpr size_t kMaxWaveFrames = size_t{1} << 26;
+constexpr uint32_t kMaxSampleRate = 768000;
+
+class AlWaveBuffer;
+
+// The device and context, shared by the device object and every buffer made on it, so that
+// they are released last whatever the order of destruction.
+class AlOutput {
+public:
+    AlOutput(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+        MakeCurrent();
+    }
+    ~AlOutput() {
+        if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
+    }
+    AlOutput(const AlOutput&) = delete;
+    AlOutput& operator=(const AlOutput&) = delete;
+
+    // Several devices may exist at once (tests); the AL calls go to the current context.
+    void MakeCurrent() const {
+        if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+    }
+    ALCdevice* Device() const { return device_; }
+
+    float masterGain = 1.0f;
+    std::vector<AlWaveBuffer*> buffers;  // live wave buffers, which follow the master level
+
+private:
+    ALCdevice* device_;
+    ALCcontext* context_;
+};
+
+// A source that plays its buffers on the output channels unchanged.
+ALuint NewDirectSource() {
+    ALuint source = 0;
+    alGenSources(1, &source);
+    alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    return source;
+}
+
+ALint SourceState(ALuint source) {
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+class AlWaveBuffer : public WaveBuffer {
+public:
+    AlWaveBuffer(std::shared_ptr<AlOutput> output, std::vector<float> stereo, uint32_t rate)
+        : output_(std::move(output)), stereo_(std::move(stereo)), rate_(rate) {
+        output_->MakeCurrent();
+        source_ = NewDirectSource();
+        Upload();
+        ApplyGain();
+        output_->buffers.push_back(this);
+    }
+    ~AlWaveBuffer() override {
+        output_->MakeCurrent();
+        alDeleteSources(1, &source_);
+        alDeleteBuffers(1, &buffer_);
+        std::erase(output_->buffers, this);
+    }
+
+    void SetVolume(int32_t millibels) override {
+        volume_ = std::clamp(millibels, kSilentMillibels, 0);
+        ApplyGain();
+    }
+
+    void SetPan(int32_t pan) override {
+        pan = std::clamp(pan, kSilentMillibels, -kSilentMillibels);
+        if (pan == pan_) return;
+        pan_ = pan;
+        Upload();
+    }
+
+    void SetCurrentPosition(uint32_t frame) override {
+        output_->MakeCurrent();
+        const size_t frames = stereo_.size() / 2;
+        alSourcei(source_, AL_SAMPLE_OFFSET,
+                  static_cast<ALint>(std::min<size_t>(frame, frames - 1)));
+    }
+
+    void Play(bool looping) override {
+        output_->MakeCurrent();
+        alSourcei(source_, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+        if (SourceState(source_) != AL_PLAYING) alSourcePlay(source_);
+    }
+
+    void Stop() override {
+        output_->MakeCurrent();
+        if (SourceState(source_) == AL_PLAYING) alSourcePause(source_);
+    }
+
+    bool IsPlaying() const override {
+        output_->MakeCurrent();
+        return SourceState(source_) == AL_PLAYING;
+    }
+
+    void ApplyGain() {
+        output_->MakeCurrent();
+        alSourcef(source_, AL_GAIN, output_->masterGain * MillibelsToGain(volume_));
+    }
+
+private:
+    // Puts the samples, scaled for the stereo position, in a new buffer; a playing or paused
+    // source keeps its position and state.
+    void Upload() {
+        output_->MakeCurrent();
+        const std::vector<float> samples = Scaled(stereo_, PanToGains(pan_));
+        ALuint fresh = 0;
+        alGenBuffers(1, &fresh);
+        alBufferData(fresh, AL_FORMAT_STEREO_FLOAT32, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(float)),
+                     static_cast<ALsizei>(rate_));
+        ALint state = AL_INITIAL;
+        ALint offset = 0;
+        if (buffer_) {
+            state = SourceState(source_);
+            alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+            alSourceStop(source_);
+        }
+        alSourcei(source_, AL_BUFFER, static_cast<ALint>(fresh));
+        if (buffer_) alDeleteBuffers(1, &buffer_);
+        buffer_ = fresh;
+        if (state == AL_PLAYING || state == AL_PAUSED) {
+            alSourcei(source_, AL_SAMPLE_OFFSET, offset);
+            if (state == AL_PLAYING) alSourcePlay(source_);
+        }
+    }
+
+    std::shared_ptr<AlOutput> output_;
+    std::vector<float> stereo_;  // the sound at full level, centred
+    uint32_t rate_;
+    ALuint source_ = 0;
+    ALuint buffer_ = 0;
+    int32_t volume_ = 0;
+    int32_t pan_ = 0;
+};
+
+// Streams one decoded file through a few queued buffers, fed once a frame.
+class AlMusicPlayer : public MusicPlayer {
+public:
+    explicit AlMusicPlayer(std::shared_ptr<AlOutput> output) : output_(std::move(output)) {
+        output_->MakeCurrent();
+        source_ = NewDirectSource();
+        alGenBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+    }
+    ~AlMusicPlayer() override {
+        output_->MakeCurrent();
+        alSourceStop(source_);
+        alSourcei(source_, AL_BUFFER, 0);
+        alDeleteSources(1, &source_);
+        alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+    }
+
+    bool Play(const std::filesystem::path& file) override {
+        Stop();
+        std::string error;
+        decoder_ = OpenMusicDecoder(file, error);
+        if (!decoder_) {
+            ReportSoundProblem("music file not played", file.string() + ": " + error);
+            return false;
+        }
+        for (ALuint buffer : buffers_) {
+            if (!Fill(buffer)) break;
+        }
+        if (QueuedBuffers() == 0) {
+            decoder_.reset();
+            ReportSoundProblem("music file not played", file.string() + ": no sound in it");
+            return false;
+        }
+        alSourcePlay(source_);
+        return true;
+    }
+
+    void Stop() override {
+        output_->MakeCurrent();
+        alSourceStop(source_);
+        alSourcei(source_, AL_BUFFER, 0);  // unqueues every buffer
+        decoder_.reset();
+        ended_ = false;
+        events_.clear();  // an end noticed before belongs to the previous file
+    }
+
+    void SetVolume(uint32_t volume, bool mute) override {
+        output_->MakeCurrent();
+        alSourcef(source_, AL_GAIN, MillibelsToGain(MusicVolumeMillibels(volume, mute)));
+    }
+
+    void Update() override {
+        if (!decoder_) return;
+        output_->MakeCurrent();
+        ALint processed = 0;
+        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+        for (ALint i = 0; i < processed; ++i) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(source_, 1, &buffer);
+            if (!ended_) Fill(buffer);
+        }
+        if (QueuedBuffers() == 0) {
+            // Every sample has been mixed: the file is over.
+            decoder_.reset();
+            events_.push_back(kMusicComplete);
+        } else if (SourceState(source_) != AL_PLAYING) {
+            alSourcePlay(source_);  // the stream ran dry between two frames: go on
+        }
+    }
+
+    int NextEvent() override {
+        if (events_.empty()) return kNoMusicEvent;
+        const int code = events_.front();
+        events_.pop_front();
+        return code;
+    }
+
+private:
+    static constexpr size_t kChunkFrames = 8192;
+
+    // Decodes the next chunk into `buffer` and queues it; false at the end of the file.
+    bool Fill(ALuint buffer) {
+        chunk_.resize(kChunkFrames * 2);
+        const size_t frames = decoder_->Read(chunk_.data(), kChunkFrames);
+        if (frames == 0) {
+            ended_ = true;
+            return false;
+        }
+        alBufferData(buffer, AL_FORMAT_STEREO_FLOAT32, chunk_.data(),
+                     static_cast<ALsizei>(frames * 2 * sizeof(float)),
+                     static_cast<ALsizei>(decoder_->SampleRate()));
+        alSourceQueueBuffers(source_, 1, &buffer);
+        return true;
+    }
+
+    ALint QueuedBuffers() const {
+        ALint queued = 0;
+        alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+        return queued;
+    }
+
+    std::shared_ptr<AlOutput> output_;
+    ALuint source_ = 0;
+    std::array<ALuint, 4> buffers_{};
+    std::unique_ptr<MusicDecoder> decoder_;
+    std::vector<float> chunk_;
+    bool ended_ = false;  // the decoder has given its last sample
+    std::deque<int> events_;
+};
+
+template <class Interface>
+class AlDevice : public Interface {
+public:
+    explicit AlDevice(std::shared_ptr<AlOutput> output)
+        : output_(std::move(output)), music_(output_) {}
+
+    bool IsSilent() const override { return false; }
+
+    std::shared_ptr<WaveBuffer> CreateWaveBuffer(const PcmFormat& format,
+                                                 std::span<const uint8_t> data) override {
+        if (format.channels < 1 || format.channels > 2 || format.sampleRate == 0 ||
+            format.sampleRate > kMaxSampleRate) {
+            ReportSoundProblem("sound not loaded", "unsupported channel count or sample rate");
+            return nullptr;
+        }
+        const size_t frames = data.size() / BytesPerFrame(format);
+        if (frames == 0 || frames > kMaxWaveFrames) {
+            ReportSoundProblem("sound not loaded", frames == 0 ? "no samples" : "too long");
+            return nullptr;
+        }
+        return std::make_shared<AlWaveBuffer>(output_, ToStereoFloat(format, data),
+                                              format.sampleRate);
+    }
+
+    void SetMasterVolume(uint32_t volume, bool mute) override {
+        output_->masterGain = MillibelsToGain(MasterVolumeMillibels(volume, mute));
+        for (AlWaveBuffer* buffer : output_->buffers) buffer->ApplyGain();
+    }
+
+    void StopOutput() override {
+        for (AlWaveBuffer* buffer : output_->buffers) buffer->Stop();
+        music_.Stop();
+        output_->masterGain = 1.0f;
+        for (AlWaveBuffer* buffer : output_->buffers) buffer->ApplyGain();
+    }
+
+    MusicPlayer& Music() override { return music_; }
+
+protected:
+    std::shared_ptr<AlOutput> output_;
+    AlMusicPlayer music_;
+};
+
+class AlLoopbackDevice final : public AlDevice<LoopbackSoundDevice> {
+public:
+    AlLoopbackDevice(std::shared_ptr<AlOutput> output, LPALCRENDERSAMPLESSOFT render, uint32_t rate)
+        : AlDevice(std::move(output)), render_(render), rate_(rate) {}
+
+    uint32_t SampleRate() const override { return rate_; }
+
+    void Render(float* out, size_t frames) override {
+        render_(output_->Device(), out, static_cast<ALCsizei>(frames));
+    }
+
+private:
+    LPALCRENDERSAMPLESSOFT render_;
+    uint32_t rate_;
+};
+
+std::shared_ptr<AlOutput> NewOutput(ALCdevice* device, const ALCint* attributes) {
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    return std::make_shared<AlOutput>(device, context);
+}
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> StartSoundDevice() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    std::shared_ptr<AlOutput> output = device ? NewOutput(device, nullptr) : nullptr;
+    if (!output) {
+        ReportSoundProblem("no sound output", "playing without sound");
+        return CreateNullSoundDevice();
+    }
+    return std::make_unique<AlDevice<SoundDevice>>(std::move(output));
+}
+
+std::unique_ptr<LoopbackSoundDevice> OpenLoopbackSoundDevice(uint32_t sampleRate) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !render) return nullptr;
+    ALCdevice* device = open(nullptr);
+    if (!device) return nullptr;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 static_cast<ALCint>(sampleRate),
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE,
+                                 0};
+    auto output = NewOutput(device, attributes);
+    if (!output) return nullptr;
+    return std::make_unique<AlLoopbackDevice>(std::move(output), render, sampleRate);
+}
+
+}  // namespace lumetra::audio

@@ -1,0 +1,46 @@
+#pragma once
+// A private folder for the music files that the document carries: made on first use under
+// the temporary directory, readable by the user alone, and removed with everything written
+// to it when the folder object goes. A file is written under the name its stored path ends
+// with, created afresh: nothing already there is ever overwritten or followed.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/DsString.h"
+
+namespace lumetra {
+
+// The part of a stored path after its last '/' or '\\', as UTF-8; nothing for an empty
+// name, ".", "..", or a name with a NUL character.
+std::optional<std::string> SafeFileName(std::u16string_view storedPath);
+
+class MusicFolder {
+public:
+    MusicFolder() = default;
+    ~MusicFolder();
+    MusicFolder(const MusicFolder&) = delete;
+    MusicFolder& operator=(const MusicFolder&) = delete;
+
+    // Writes `bytes` as a new file named after `storedPath` (a numbered name when that one
+    // is taken); its path, or nothing with `error` saying why.
+    std::optional<std::filesystem::path> Write(std::u16string_view storedPath,
+                                               std::span<const uint8_t> bytes, std::string& error);
+
+    // The folder, empty before the first file.
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    bool Open(std::string& error);
+    int CreateExclusive(const std::string& name, std::string& created, std::string& error);
+
+    std::filesystem::path path_;
+    int dir_ = -1;
+    std::vector<std::string> files_;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,102 @@
+// The stored forms and the playing of the sound layers.
+
+#include "sound/SoundCtrl.h"
+
+#include "base/Random.h"
+#include "platform/audio/SoundDevice.h"
+#include "platform/audio/SoundDiagnostics.h"
+#include "platform/audio/Volume.h"
+#include "scene/StoredParams.h"
+#include "sound/Sound.h"
+#include "sound/SoundServices.h"
+#include "sound/WaveFile.h"
+
+namespace lumetra {
+
+void DS_Sound_Ctrl::Fields(FieldVisitor& v) {
+    Param(v, "volume", volume);
+    Param(v, "pan", pan);
+    // The play mode is stored as an unsigned long.
+    auto mode = static_cast<uint32_t>(playMode.value);
+    v.ULong("playMode", mode);
+    if (v.Loading()) playMode.value = static_cast<int>(mode);
+    Param(v, "minInterval", minInterval);
+    Param(v, "maxInterval", maxInterval);
+    v.Record("base", DS_ABObj_Constructor::kClassName, DS_ABObj_Constructor::kVersion,
+             [this](FieldVisitor& v) { DS_ABObj_Constructor::Fields(v); });
+}
+
+std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateObject() {
+    auto copy = Clone();
+    DS_Sound_Ctrl& sound = *copy;
+    auto object = std::make_unique<DS_Sound>(std::move(copy));
+    sound.LoadAndStart();
+    return object;
+}
+
+void DS_WAV_Constructor::Fields(FieldVisitor& v) {
+    Param(v, "soundFile", soundFile);
+    v.Record("base", DS_Sound_Ctrl::kClassName, DS_Sound_Ctrl::kVersion,
+             [this](FieldVisitor& v) { DS_Sound_Ctrl::Fields(v); });
+}
+
+std::unique_ptr<DS_Sound_Ctrl> DS_WAV_Constructor::Clone() {
+    auto copy = CloneDescription(*this);
+    copy->buffer = buffer;
+    return copy;
+}
+
+void DS_WAV_Constructor::LoadAndStart() {
+    buffer.reset();
+    const SoundServices& services = CurrentSoundServices();
+    if (!services.device || services.device->IsSilent()) return;
+    const std::string layer = "sound layer \"" + Utf16ToUtf8(name) + "\" is silent";
+    const std::vector<FileBlock>* blocks =
+        services.fileBlocks ? services.fileBlocks(soundFile) : nullptr;
+    if (!blocks || blocks->empty()) {
+        audio::ReportSoundProblem(layer, "its file is not in the document");
+        return;
+    }
+    std::string error;
+    const auto wave = ParseWave((*blocks)[0].bytes, error);
+    if (!wave) {
+        audio::ReportSoundProblem(layer, error);
+        return;
+    }
+    buffer = services.device->CreateWaveBuffer(wave->format, wave->samples);
+    if (!buffer) return;  // the device said why
+    buffer->SetVolume(audio::LayerVolumeMillibels(volume.value));
+    buffer->SetPan(audio::LayerPanMillibels(pan.value));
+    // A looping layer starts when its slide is shown (Start), not here: every slide is
+    // loaded at start-up, and only the shown one may sound.
+}
+
+void DS_WAV_Constructor::Start() {
+    if (!buffer || playMode.value != 0) return;
+    buffer->SetCurrentPosition(0);
+    buffer->Play(true);
+}
+
+void DS_WAV_Constructor::Stop() {
+    if (buffer) buffer->Stop();
+}
+
+void DS_WAV_Constructor::PlayOnce() {
+    if (!buffer) return;
+    buffer->SetCurrentPosition(0);
+    buffer->Play(false);
+}
+
+void DS_WAV_Constructor::Tick(float t) {
+    if (playMode.value == 0 || !(t > nextPlayTime)) return;
+    PlayOnce();
+    // The bounds are made floats before the difference is taken, so that a maximum below
+    // the minimum gives a time between the two instead of an unsigned wrap. The random
+    // value is drawn with or without a sound, so that other layers see the same sequence.
+    const float r = static_cast<float>(ds_rand()) / static_cast<float>(kRandMax);
+    const auto lo = static_cast<float>(minInterval.value);
+    const auto hi = static_cast<float>(maxInterval.value);
+    nextPlayTime = t + lo + r * (hi - lo);
+}
+
+}  // namespace lumetra
