@@ -1,0 +1,178 @@
+#include "shell/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TempDir.h"
+#include "shell/FramePacer.h"
+
+namespace lumetra {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    std::string KeyDir() const { return dir / "Quillfern/Lumetra Maker"; }
+    std::string FilePath() const { return KeyDir() + "/settings"; }
+    TempDir dir;
+};
+
+TEST_F(SettingsStoreTest, DefaultsOnAMachineWithoutTheFile) {
+    SettingsStore store(KeyDir());
+    ASSERT_TRUE(store.OpenKey());
+    EXPECT_TRUE(std::filesystem::is_directory(KeyDir()));
+    EXPECT_EQ(store.ReadShowDialog(), 1u);
+    EXPECT_EQ(FramePeriodMs(store.GetSleepTime()), 30u);
+    EXPECT_EQ(store.GetPicPos(), 2u);  // Fill
+    EXPECT_EQ(store.GetSoundVolume(), 100u);
+    EXPECT_TRUE(store.GetMute());
+    EXPECT_FALSE(store.GetIconSmoothing());
+    EXPECT_FALSE(std::filesystem::exists(FilePath())) << "reading must not write";
+}
+
+TEST_F(SettingsStoreTest, DefaultDirectoryFollowsXdgConfigHome) {
+    test::ScopedEnv config("XDG_CONFIG_HOME", dir.Path());
+    test::ScopedEnv home("HOME", "/home/someone");
+    EXPECT_EQ(SettingsStore::DefaultDirectory(), KeyDir());
+    test::ScopedEnv relative("XDG_CONFIG_HOME", "relative/dir");  // not absolute: ignored
+    EXPECT_EQ(SettingsStore::DefaultDirectory(), "/home/someone/.config/Quillfern/Lumetra Maker");
+}
+
+TEST_F(SettingsStoreTest, EveryValueSurvivesARestartUnderItsExactName) {
+    {
+        SettingsStore store(KeyDir());
+        ASSERT_TRUE(store.SetSleepTime(2));
+        ASSERT_TRUE(store.SetPicPos(0));
+        ASSERT_TRUE(store.SetSoundVolume(40));
+        ASSERT_TRUE(store.SetMute(false));
+        ASSERT_TRUE(store.SetIconSmoothing(true));
+        ASSERT_TRUE(store.WriteShowDialog(0));
+    }
+    SettingsStore restarted(KeyDir());
+    EXPECT_EQ(restarted.GetSleepTime(), 2u);
+    EXPECT_EQ(restarted.GetPicPos(), 0u);
+    EXPECT_EQ(restarted.GetSoundVolume(), 40u);
+    EXPECT_FALSE(restarted.GetMute());
+    EXPECT_TRUE(restarted.GetIconSmoothing());
+    EXPECT_EQ(restarted.ReadShowDialog(), 0u);
+    EXPECT_EQ(ReadText(FilePath()),
+              "\"Sleep time\"=2\n\"PicPos\"=0\n\"Sound Volume\"=40\n\"Mute\"=0\n"
+              "\"Icon smoothing\"=1\nShow dialog=0\n");
+}
+
+TEST_F(SettingsStoreTest, AValueIsReadOnceAndWrittenThrough) {
+    SettingsStore first(KeyDir());
+    EXPECT_EQ(first.GetPicPos(), 2u);
+    SettingsStore other(KeyDir());
+    ASSERT_TRUE(other.SetPicPos(1));
+    EXPECT_EQ(first.GetPicPos(), 2u)
+        << "a change by another player after the first use is not seen";
+    EXPECT_EQ(SettingsStore(KeyDir()).GetPicPos(), 1u);
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileFallsBackOnlyForWhatItCannotRead) {
+    // A truncated write of an older program, a stray line, CRLF ends and a value too big.
+    const std::string damaged =
+        "\"Sleep time\"=2\r\n"
+        "garbage \x01\xff line\n"
+        "\"PicPos\"=\n"
+        "\"Mute\"=0x0\n"
+        "\"Sound Volume\"=4294967296\n"
+        "\"Icon smoothing\"=1\n"
+        "\"Sound Vol";
+    WriteText(FilePath(), damaged);
+    SettingsStore store(KeyDir());
+    EXPECT_EQ(store.GetSleepTime(), 2u);
+    EXPECT_EQ(store.GetPicPos(), 2u);
+    EXPECT_FALSE(store.GetMute());
+    EXPECT_EQ(store.GetSoundVolume(), 100u);
+    EXPECT_TRUE(store.GetIconSmoothing());
+
+    // Writing one value replaces its own line and keeps every other byte.
+    ASSERT_TRUE(store.SetPicPos(1));
+    EXPECT_EQ(ReadText(FilePath()),
+              "\"Sleep time\"=2\r\n"
+              "garbage \x01\xff line\n"
+              "\"PicPos\"=1\n"
+              "\"Mute\"=0x0\n"
+              "\"Sound Volume\"=4294967296\n"
+              "\"Icon smoothing\"=1\n"
+              "\"Sound Vol\n");
+}
+
+TEST(SettingsTextTest, ReplacesTheFirstLineOfTheNameAndDropsRepeats) {
+    struct Case {
+        std::string text, expected;
+    } cases[] = {
+        {"", "\"Mute\"=0\n"},
+        {"a=1", "a=1\n\"Mute\"=0\n"},
+        {"\"Mute\"=1\nx\n\"Mute\"=junk\n", "\"Mute\"=0\nx\n"},
+        {"Mute=1\n", "Mute=1\n\"Mute\"=0\n"},  // the quotation marks are part of the name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithSettingValue(c.text, "\"Mute\"", 0), c.expected) << c.text;
+    // The last readable line wins when a name repeats.
+    EXPECT_EQ(FindSettingValue("\"Mute\"=1\n\"Mute\"=0\n\"Mute\"=x\n", "\"Mute\""), 0u);
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    std::filesystem::create_directories(FilePath());  // a directory where the file should be
+    SettingsStore store(KeyDir());
+    EXPECT_EQ(store.GetSoundVolume(), 100u);
+    EXPECT_FALSE(store.SetSoundVolume(10));
+    EXPECT_EQ(store.GetSoundVolume(), 10u) << "the cache keeps the value for this run";
+    EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
+}
+
+TEST_F(SettingsStoreTest, OutOfRangeValuesAreClampedWhereUsedAndKeptAsStored) {
+    WriteText(FilePath(), "\"Sleep time\"=7\n\"PicPos\"=5\n\"Sound Volume\"=250\n");
+    SettingsStore store(KeyDir());
+    EXPECT_EQ(store.GetSleepTime(), 7u);
+    EXPECT_EQ(FramePeriodMs(store.GetSleepTime()), 60u);
+    EXPECT_EQ(ClampPicPos(store.GetPicPos()), 2u);
+    EXPECT_EQ(ClampSoundVolume(store.GetSoundVolume()), 100u);
+    EXPECT_EQ(ReadText(FilePath()), "\"Sleep time\"=7\n\"PicPos\"=5\n\"Sound Volume\"=250\n");
+}
+
+// Two players writing different values at the same moment: each read-change-write happens
+// under the key's lock, so neither overwrites the other's last value with an older one.
+TEST_F(SettingsStoreTest, TwoPlayersWritingAtOnceLoseNothing) {
+    constexpr int kWrites = 150;
+    auto writer = [&](std::string_view name, std::string_view other) {
+        SettingsStore store(KeyDir());
+        for (int i = 1; i <= kWrites; ++i) {
+            if (!store.WriteSetting(name, i)) _exit(1);
+            // The other player's value only ever grows: seeing it shrink means a lost write.
+            static uint32_t seen = 0;
+            uint32_t now = store.ReadSetting(other, 0);
+            if (now < seen) _exit(2);
+            seen = now;
+        }
+        _exit(0);
+    };
+    pid_t a = fork();
+    if (a == 0) writer(kSoundVolumeName, kPicPosName);
+    pid_t b = fork();
+    if (b == 0) writer(kPicPosName, kSoundVolumeName);
+    for (pid_t child : {a, b}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    }
+    SettingsStore store(KeyDir());
+    EXPECT_EQ(store.GetSoundVolume(), uint32_t(kWrites));
+    EXPECT_EQ(store.GetPicPos(), uint32_t(kWrites));
+    for (const auto& entry : std::filesystem::directory_iterator(KeyDir())) {
+        std::string name = entry.path().filename();
+        EXPECT_TRUE(name == "settings" || name == "settings.lock") << "left behind: " << name;
+    }
+}
+
+}  // namespace
+}  // namespace lumetra
