@@ -1,10 +1,19 @@
 #pragma once
-// The plain 2D light: the bottom layer of every slide, which carries the slide's picture and
-// its camera.
+// The plain 2D light: the bottom layer of every slide. It carries the slide's picture and
+// camera, draws the picture first in every frame, keeps the scene copy (two screen-sized
+// targets used in turn, so a layer can read what was drawn behind it), and offers the drawing
+// operations the other layers use.
+
+#include <array>
+#include <utility>
+#include <vector>
 
 #include "lights/ABRender.h"
+#include "params/ControlSet.h"
 #include "params/FileLink.h"
 #include "scene/Camera.h"
+#include "scene/RenderTargetPair.h"
+#include "scene/ScreenQuads.h"
 
 namespace lumetra {
 
@@ -13,10 +22,56 @@ public:
     LUMETRA_STORED_CLASS(DS_2D_Light, 3)
 
     DS_2D_Light();
+    ~DS_2D_Light() override;
     void Fields(FieldVisitor& v) override;
+
+    void BeginTarget(const Texture& target, int mode) override;
+    void EndTarget() override;
+    void DrawQuadPasses(PlacedQuad& quad, Effect& effect) override;
+    const std::shared_ptr<Texture>& BackgroundTexture() const override { return background_; }
+    PlacedQuad& PictureQuad() override { return pictureQuad_; }
+    unsigned PictureWidth() const override { return pictureWidth_; }
+    unsigned PictureHeight() const override { return pictureHeight_; }
+    void CreateDeviceObjects() override;
+    void ResetDeviceObjects() override;
+    void LostDeviceObjects() override;
+    void DrawBorders() override;
+    void DrawBackground(float frame) override;
+    void Advance(float t) override;
+    void SetScreenSize(unsigned width, unsigned height) override;
+    void SetPlacementMode(int mode) override;
+    bool IsCameraPanning() const override { return camera.panMode.value == 1; }
+    void DrawColorOverlay(ColorOverlayQuad& quad) override;
+    void DrawTexturedOverlay(TexturedOverlayQuad& quad) override;
+    void DrawObjects(const std::vector<std::shared_ptr<DS_ABObj>>& objects, int users) override;
+    void BeginSceneCopy() override;
+    std::shared_ptr<Texture> SwapSceneCopy() override;
+    RenderTargetPair& EndSceneCopy(bool clear) override;
+    void PictureChanged() override;
 
     DS_ImageFileLink picture;  // default: library picture 5
     DSM_Camera camera;
+
+    unsigned CurrentWidth() const { return currentWidth_; }
+    unsigned CurrentHeight() const { return currentHeight_; }
+    bool InsideTarget() const { return insideTarget_; }
+
+protected:
+    void LoadPicture();
+
+    PlacedQuad pictureQuad_;
+    std::shared_ptr<Texture> pictureTexture_;
+    unsigned pictureWidth_ = 0, pictureHeight_ = 0;
+    float pictureAspect_ = 1.0f;
+    std::array<PlacedQuad, 4> borderQuads_;
+    std::array<std::shared_ptr<Texture>, 5> sharedTextures_;  // library 54, 55, 56, 57, 61
+    std::shared_ptr<Texture> background_;
+    int displayMode_ = 1;
+    int targetMode_ = 1;
+    RenderTargetPair sceneCopy_;
+    unsigned currentWidth_ = 0, currentHeight_ = 0;
+    bool insideTarget_ = false;
+    ControlSet<DS_2D_Light> controls_{this};
 };
 
 }  // namespace lumetra

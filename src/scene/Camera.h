@@ -6,6 +6,7 @@
 #include "params/FileLink.h"
 #include "params/MediaParamT.h"
 #include "params/ScaledParams.h"
+#include "scene/SceneView.h"
 
 namespace lumetra {
 
@@ -15,6 +16,10 @@ public:
 
     DSM_Camera();
     void Fields(FieldVisitor& v) override;
+
+    // Moves the drift to time t (seconds) and hands zoom and offset to the view. Without
+    // drift, or while the light does not pan, the picture stays put (zoom 1, offset 0).
+    void Update(float t, SceneView& view);
 
     MediaParamT<int> drift{0};                   // non-zero turns the drift on
     UINTSclaleTo<float> zoom{0.01f, 0.0f, 120};  // 1.2

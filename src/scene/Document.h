@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "document/DocResManager.h"
+#include "scene/DocResManager.h"
 #include "scene/SlideShow.h"
 
 namespace lumetra {

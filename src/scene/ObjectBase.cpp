@@ -1,5 +1,8 @@
 // The stored forms of the layer description bases.
 
+#include <algorithm>
+#include <cmath>
+
 #include "scene/ABObj.h"
 #include "scene/BaseSpriteProp.h"
 #include "scene/StoredParams.h"
@@ -12,7 +15,55 @@ DS_ABObj::~DS_ABObj() = default;
 
 void DS_ABObj_Constructor::Fields(FieldVisitor& v) { v.String("name", name); }
 
-DS_ViewObjCtrl::DS_ViewObjCtrl() = default;
+DS_ViewObjCtrl::DS_ViewObjCtrl() {
+    SyncRectangle();
+    controls.BindValue(&DS_ViewObjCtrl::SetLeft, rect.left);
+    controls.BindValue(&DS_ViewObjCtrl::SetRight, rect.right);
+    controls.BindValue(&DS_ViewObjCtrl::SetTop, rect.top);
+    controls.BindValue(&DS_ViewObjCtrl::SetBottom, rect.bottom);
+}
+
+namespace {
+float PictureWidth() { return static_cast<float>(SharedScreenGeometry().pictureWidth); }
+float PictureHeight() { return static_cast<float>(SharedScreenGeometry().pictureHeight); }
+}  // namespace
+
+void DS_ViewObjCtrl::SetLeft(int value) {
+    if (PictureWidth() > 0) x0 = static_cast<float>(value) / PictureWidth();
+}
+void DS_ViewObjCtrl::SetRight(int value) {
+    if (PictureWidth() > 0) x1 = static_cast<float>(value) / PictureWidth();
+}
+void DS_ViewObjCtrl::SetTop(int value) {
+    if (PictureHeight() > 0) y0 = static_cast<float>(value) / PictureHeight();
+}
+void DS_ViewObjCtrl::SetBottom(int value) {
+    if (PictureHeight() > 0) y1 = static_cast<float>(value) / PictureHeight();
+}
+
+void DS_ViewObjCtrl::TimeStep(float t) {
+    const float raw = std::fabs(t - lastTime);
+    shortStep = std::min(raw, 0.1f);
+    step = std::min(raw, 0.2f) * static_cast<float>(speed.value) * 0.02f;
+    time += step;
+    lastTime = t;
+}
+
+void DS_ViewObjCtrl::SyncRectangle() {
+    const auto round = [](float v) { return static_cast<int>(std::lround(v)); };
+    rect.left.SetValue(round(x0 * PictureWidth()));
+    rect.right.SetValue(round(x1 * PictureWidth()));
+    rect.top.SetValue(round(y0 * PictureHeight()));
+    rect.bottom.SetValue(round(y1 * PictureHeight()));
+}
+
+Quad DS_ViewObjCtrl::CornerQuad() const {
+    const float w = PictureWidth(), h = PictureHeight();
+    return {{{x0 * w, y1 * h, 1, 0, 1},
+             {x0 * w, y0 * h, 1, 0, 0},
+             {x1 * w, y1 * h, 1, 1, 1},
+             {x1 * w, y0 * h, 1, 1, 0}}};
+}
 
 void DS_ViewObjCtrl::Fields(FieldVisitor& v) {
     Param(v, "rect", rect);

@@ -8,6 +8,7 @@
 #include "document/Item.h"
 #include "params/MediaParamT.h"
 #include "lights/Light2D.h"
+#include "scene/ABObj.h"
 #include "scene/ABObjConstructor.h"
 
 namespace lumetra {
@@ -21,6 +22,18 @@ public:
     ~DS_SlideContainer() override;
     void Fields(FieldVisitor& v) override;
 
+    // Makes the light's device objects and a runtime object for every layer; the
+    // descriptions are dropped afterwards (entries without a class are skipped).
+    void Prepare();
+    void Render();
+    void FrameMove(float t);
+    // The slide is shown again: layers restart their clocks, the light its device state.
+    void Reset();
+    void SetScreenSize(unsigned width, unsigned height);
+    void SetPlacementMode(int mode);
+    void SetSoundsActive(bool on);
+    void OnDeviceLost();
+
     MediaParamT<unsigned int> fadeIn{1};   // seconds
     MediaParamT<unsigned int> fadeOut{1};  // seconds
     MediaParamT<unsigned int> hold{10};    // seconds
@@ -29,6 +42,9 @@ public:
     std::shared_ptr<DS_2D_Light> light;
     std::vector<std::unique_ptr<DS_ABObj_Constructor>> layers;
     std::vector<std::unique_ptr<DS_ABObj_Constructor>> sounds;  // from version 2
+
+    std::vector<std::shared_ptr<DS_ABObj>> visualObjects;  // made by Prepare
+    std::vector<std::shared_ptr<DS_ABObj>> soundObjects;
 };
 
 }  // namespace lumetra

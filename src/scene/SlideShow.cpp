@@ -2,7 +2,10 @@
 
 #include "scene/SlideShow.h"
 
+#include "base/Types.h"
 #include "lights/Light2D.h"
+#include "platform/render/Device.h"
+#include "scene/SceneContext.h"
 #include "scene/Registries.h"
 #include "scene/StoredParams.h"
 
@@ -33,6 +36,165 @@ void DS_SlideContainer::Fields(FieldVisitor& v) {
 void DS_SlideShow_Light::Fields(FieldVisitor& v) {
     v.RegisteredItems("slides", SlideRegistry(), slides);
     v.Items<DS_AudioFile>("audio", audioFiles);
+}
+
+}  // namespace lumetra
+
+// ---- run time ----
+
+namespace lumetra {
+
+namespace {
+
+// The back buffer's size, from the device; 0 × 0 without one.
+std::pair<unsigned, unsigned> BackBufferSize() {
+    Device* device = CurrentScene().device;
+    if (!device) return {0, 0};
+    const auto backBuffer = device->GetBackBuffer();
+    if (!backBuffer) return {0, 0};
+    return {backBuffer->Desc().Width, backBuffer->Desc().Height};
+}
+
+template <class Descriptions>
+void CreateObjects(Descriptions& descriptions, std::vector<std::shared_ptr<DS_ABObj>>& objects) {
+    for (auto& description : descriptions) {
+        if (!description) continue;
+        if (auto object = description->CreateObject()) objects.push_back(std::move(object));
+    }
+    descriptions.clear();
+}
+
+}  // namespace
+
+void DS_SlideContainer::Prepare() {
+    if (!light) return;
+    light->CreateDeviceObjects();
+    light->SetScreenSize(1, 1);
+    CreateObjects(layers, visualObjects);
+    CreateObjects(sounds, soundObjects);
+}
+
+void DS_SlideContainer::Render() {
+    if (!light) return;
+    int users = light->UsesSceneCopy() ? 1 : 0;
+    for (const auto& object : visualObjects) users += object->UsesBackground() ? 1 : 0;
+    if (users > 0) light->BeginSceneCopy();
+    light->DrawBackground(0);
+    light->DrawObjects(visualObjects, users);
+    light->DrawBorders();
+}
+
+void DS_SlideContainer::FrameMove(float t) {
+    if (light) light->Advance(t);
+    for (const auto& object : visualObjects) object->Update(t);
+    for (const auto& object : soundObjects) object->Update(t);
+}
+
+void DS_SlideContainer::Reset() {
+    for (const auto& object : visualObjects) {
+        if (auto* description = object->Description()) description->ResetHook();
+    }
+    if (light) light->ResetDeviceObjects();
+}
+
+void DS_SlideContainer::SetScreenSize(unsigned width, unsigned height) {
+    if (light) light->SetScreenSize(width, height);
+}
+
+void DS_SlideContainer::SetPlacementMode(int mode) {
+    if (light) light->SetPlacementMode(mode);
+}
+
+void DS_SlideContainer::SetSoundsActive(bool on) {
+    for (const auto& object : soundObjects) object->SetActive(on);
+}
+
+void DS_SlideContainer::OnDeviceLost() {
+    if (light) light->LostDeviceObjects();
+}
+
+DS_SlideShow_Light::DS_SlideShow_Light() = default;
+DS_SlideShow_Light::~DS_SlideShow_Light() = default;
+
+void DS_SlideShow_Light::PrepareSlides() {
+    for (const auto& slide : slides) {
+        if (slide) slide->Prepare();
+    }
+}
+
+void DS_SlideShow_Light::SetPicturePosition(int mode) {
+    for (const auto& slide : slides) {
+        if (slide) slide->SetPlacementMode(mode);
+    }
+}
+
+void DS_SlideShow_Light::Activate(const std::shared_ptr<DS_SlideContainer>& slide) {
+    const auto [width, height] = BackBufferSize();
+    if (width != 0) slide->SetScreenSize(width, height);
+    if (slide->light) {
+        slide->light->camera.panMode.value = 1;
+        auto& c = slide->light->camera;
+        c.fromX = c.toX = c.fromY = c.toY = c.start = c.end = 0;
+    }
+    slide->Reset();
+    slide->SetSoundsActive(true);
+}
+
+void DS_SlideShow_Light::FrameMove(float t) {
+    if (slides.empty()) return;  // a document without slides is refused when it is read
+    if (!currentSlide_ || !fadeQuad_) {
+        currentSlide_ = slides[0];
+        // The first slide starts fully faded in.
+        slideStart_ = t - static_cast<float>(currentSlide_->fadeIn.value);
+        Activate(currentSlide_);
+        const auto [width, height] = BackBufferSize();
+        fadeQuad_ = std::make_unique<ColorOverlayQuad>();
+        fadeQuad_->SetRect(0, 0, static_cast<float>(width), static_cast<float>(height), 0x00000000);
+    } else if (slides.size() >= 2) {
+        float elapsed = t - slideStart_;
+        const auto& durations = *currentSlide_;  // the fade of this frame uses these
+        const float fadeIn = static_cast<float>(durations.fadeIn.value);
+        const float fadeOut = static_cast<float>(durations.fadeOut.value);
+        const float hold = static_cast<float>(durations.hold.value);
+        auto previous = currentSlide_;  // keeps the durations alive through the change
+        if (elapsed > fadeIn + fadeOut + hold) {
+            currentSlide_->SetSoundsActive(false);
+            currentSlide_ = slides[nextSlide_];
+            slideStart_ = t;
+            nextSlide_ = nextSlide_ + 1 < slides.size() ? nextSlide_ + 1 : 0;
+            Activate(currentSlide_);
+            elapsed = 0;
+        }
+        float amount = 0;
+        if (elapsed < fadeIn) {
+            amount = (fadeIn - elapsed) / fadeIn;
+        } else if (elapsed > fadeIn + hold) {
+            amount = (elapsed - fadeIn - hold) / fadeOut;
+        }
+        fadeQuad_->SetAlpha(static_cast<uint8_t>(TruncToInt32(amount * 255.0f)));
+    }
+    currentSlide_->FrameMove(t);
+}
+
+void DS_SlideShow_Light::Render(float frame) {
+    if (!currentSlide_) return;
+    (void)frame;
+    currentSlide_->Render();
+    if (fadeQuad_ && currentSlide_->light) currentSlide_->light->DrawColorOverlay(*fadeQuad_);
+}
+
+void DS_SlideShow_Light::OnDeviceLost() {
+    for (const auto& slide : slides) {
+        if (slide) slide->OnDeviceLost();
+    }
+}
+
+void DS_SlideShow_Light::OnDeviceReset() {
+    if (currentSlide_ && currentSlide_->light) currentSlide_->light->ResetDeviceObjects();
+}
+
+void DS_SlideShow_Light::DrawIconQuad(TexturedOverlayQuad& quad) {
+    if (currentSlide_ && currentSlide_->light) currentSlide_->light->DrawTexturedOverlay(quad);
 }
 
 }  // namespace lumetra

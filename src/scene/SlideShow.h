@@ -6,6 +6,7 @@
 
 #include "document/Item.h"
 #include "scene/AudioFile.h"
+#include "scene/ScreenQuads.h"
 #include "scene/SlideContainer.h"
 
 namespace lumetra {
@@ -14,10 +15,37 @@ class DS_SlideShow_Light : public DS_IOF_Item {
 public:
     LUMETRA_STORED_CLASS(DS_SlideShow_Light, 1)
 
+    DS_SlideShow_Light();
+    ~DS_SlideShow_Light() override;
     void Fields(FieldVisitor& v) override;
+
+    // Prepares every slide (after the device exists).
+    void PrepareSlides();
+    // Placement modes: 0 stretch, 1 fit, 2 fill.
+    void SetPicturePosition(int mode);
+    // Moves the show to time t (seconds on the frame-move clock): changes slides when the
+    // current one's fade-in, hold and fade-out have passed, sets the fade, moves the slide.
+    void FrameMove(float t);
+    void Render(float frame = 0);
+    void OnDeviceLost();
+    void OnDeviceReset();
+    // Draws the desktop icons over the scene.
+    void DrawIconQuad(TexturedOverlayQuad& quad);
 
     std::vector<std::shared_ptr<DS_SlideContainer>> slides;
     std::vector<std::shared_ptr<DS_AudioFile>> audioFiles;
+
+    const std::shared_ptr<DS_SlideContainer>& CurrentSlide() const { return currentSlide_; }
+    // The fade between slides, once the first frame has made it.
+    const ColorOverlayQuad* FadeQuad() const { return fadeQuad_.get(); }
+
+private:
+    void Activate(const std::shared_ptr<DS_SlideContainer>& slide);
+
+    std::shared_ptr<DS_SlideContainer> currentSlide_;
+    float slideStart_ = 0;
+    uint32_t nextSlide_ = 1;
+    std::unique_ptr<ColorOverlayQuad> fadeQuad_;
 };
 
 }  // namespace lumetra

@@ -3,9 +3,11 @@
 // of their own: the rectangle in picture pixels and as fractions of the picture, the speed,
 // and the clock.
 
+#include "params/ControlSet.h"
 #include "params/MediaRectangle.h"
 #include "params/MediaParamT.h"
 #include "scene/ABObjConstructor.h"
+#include "scene/SceneView.h"
 
 namespace lumetra {
 
@@ -16,12 +18,30 @@ public:
     DS_ViewObjCtrl();
     void Fields(FieldVisitor& v) override;
 
+    // Advances the layer's clock to t (seconds): the step since the last call, at most 0.2 s,
+    // scaled by the speed (50 is real time); shortStep is the raw step, at most 0.1 s.
+    void TimeStep(float t);
+    // The rectangle in picture pixels from its fractions of the picture (rounded).
+    void SyncRectangle();
+    // The layer's rectangle as a triangle strip in picture pixels.
+    virtual Quad CornerQuad() const;
+    virtual bool HitTest(float /*x*/, float /*y*/) const { return false; }
+
     MediaRectangle rect;           // picture pixels
     MediaParamT<unsigned int> speed{50};  // 50 is real time
     bool flag = false;             // stored; nothing reads it
     float x0 = 0, x1 = 1, y0 = 0, y1 = 1;  // the rectangle as fractions of the picture
     float step = 0, time = 0, shortStep = 0;
+    ControlSet<DS_ViewObjCtrl> controls{this};
     float lastTime = 0;
+
+private:
+    // The edges in pixels become fractions of the picture. Nothing is known of the picture
+    // before one is loaded (size 0): the fractions are then left as they are.
+    void SetLeft(int value);
+    void SetRight(int value);
+    void SetTop(int value);
+    void SetBottom(int value);
 };
 
 }  // namespace lumetra

@@ -1,4 +1,6 @@
-#include "document/DocResManager.h"
+#include "scene/DocResManager.h"
+
+#include "params/FileLink.h"
 
 #include "document/FieldVisitor.h"
 
@@ -20,6 +22,8 @@ void VisitStoredFiles(FieldVisitor& v, const char* name, std::vector<StoredFile>
 }
 
 }  // namespace
+
+FileKey KeyOf(const DS_FileLink3& link) { return {link.path, link.ident}; }
 
 void VisitFileKey(FieldVisitor& v, const char* name, FileKey& key) {
     v.BeginGroup(name);

@@ -1,0 +1,35 @@
+#pragma once
+// The player's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+struct PlayerOptions {
+    bool headless = false;
+    unsigned width = 1920, height = 1080;
+    unsigned frames = 150;
+    double timeStep = 1.0 / 30.0;
+    double start = 0.0;
+    std::optional<std::string> outDir;
+    std::optional<std::string> screenshot;
+    std::optional<std::string> preview;
+    std::optional<uint32_t> seed;
+    std::optional<int> picturePosition;  // 0 stretch, 1 fit, 2 fill
+    std::optional<std::string> library;
+    std::optional<std::string> document;
+    bool help = false;
+    bool version = false;
+};
+
+extern const char* const kPlayerUsage;
+
+// Parses the arguments (without the program name). On a mistake, returns nothing and sets
+// `error` to what is wrong.
+std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& args,
+                                                std::string& error);
+
+}  // namespace lumetra

@@ -1,0 +1,44 @@
+#include "player/ScenePlayer.h"
+
+#include "platform/render/Device.h"
+#include "scene/SceneContext.h"
+
+namespace lumetra {
+
+ScenePlayer::ScenePlayer(Device& device, ResourceLibrary library)
+    : device_(device), library_(std::move(library)), textures_(device_, library_) {
+    CurrentScene().device = &device_;
+    CurrentScene().textures = &textures_;
+}
+
+ScenePlayer::~ScenePlayer() {
+    if (CurrentResourceManager() == document_.resources.get()) SetCurrentResourceManager(nullptr);
+    if (CurrentScene().device == &device_) CurrentScene() = {};
+}
+
+void ScenePlayer::Load(std::span<const uint8_t> bytes) {
+    document_ = ReadDocument(bytes);
+    SetCurrentResourceManager(document_.resources.get());
+    document_.resources->LoadStored(device_, textures_, library_);
+    // The scene draws colour only: the back buffer keeps the opaque alpha of its clear.
+    device_.SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED |
+                                                       D3DCOLORWRITEENABLE_GREEN |
+                                                       D3DCOLORWRITEENABLE_BLUE);
+    document_.root->PrepareSlides();
+}
+
+void ScenePlayer::SetPicturePosition(int mode) {
+    if (mode < 0 || mode > 2) mode = 2;
+    document_.root->SetPicturePosition(mode);
+}
+
+void ScenePlayer::FrameMove(float t) { document_.root->FrameMove(t); }
+
+void ScenePlayer::Render() {
+    device_.BeginScene();
+    device_.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    document_.root->Render();
+    device_.EndScene();
+}
+
+}  // namespace lumetra

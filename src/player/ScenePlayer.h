@@ -1,0 +1,45 @@
+#pragma once
+// One scene document played on a device: reads it, makes its resources, prepares the slides,
+// and then moves and draws one frame at a time. The headless run and the desktop window both
+// drive it.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "scene/Document.h"
+#include "scene/ResourceLibrary.h"
+#include "scene/TextureFactory.h"
+
+namespace lumetra {
+
+class Device;
+
+class ScenePlayer {
+public:
+    ScenePlayer(Device& device, ResourceLibrary library);
+    ~ScenePlayer();
+    ScenePlayer(const ScenePlayer&) = delete;
+    ScenePlayer& operator=(const ScenePlayer&) = delete;
+
+    // Reads the document and prepares its slides. Throws DocumentError when the bytes are
+    // not a document the player can play.
+    void Load(std::span<const uint8_t> document);
+    // 0 stretch, 1 fit, 2 fill; other values are taken as fill.
+    void SetPicturePosition(int mode);
+    // Moves the scene to t seconds on the frame-move clock.
+    void FrameMove(float t);
+    // Draws one frame into the device's back buffer.
+    void Render();
+
+    DS_SlideShow_Light& Root() { return *document_.root; }
+    Device& GetDevice() { return device_; }
+
+private:
+    Device& device_;
+    ResourceLibrary library_;
+    TextureFactory textures_;
+    SceneDocument document_;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,148 @@
+// lumetra: plays a scene document. Headless for now: renders frames offscreen and writes
+// them as PNG files.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+
+#include "base/Random.h"
+#include "document/DocumentError.h"
+#include "platform/headless/HeadlessDevice.h"
+#include "player/ContactSheet.h"
+#include "player/DocumentSource.h"
+#include "player/PlayerOptions.h"
+#include "player/ScenePlayer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace lumetra;
+
+constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
+
+std::string SelfPath() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}
+
+// The document to play and a name for it in messages; throws std::runtime_error when the
+// named file cannot be read.
+std::pair<std::vector<uint8_t>, std::string> ChooseDocument(const PlayerOptions& options) {
+    if (options.document) {
+        const std::string& path = *options.document;
+        std::error_code error;
+        if (!fs::is_regular_file(path, error)) {
+            throw std::runtime_error(path + (fs::exists(path, error) ? " is not a regular file"
+                                                                     : " does not exist"));
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read " + path);
+        return {std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), path};
+    }
+    if (auto fused = FusedDocument(SelfPath())) return {std::move(*fused), "the fused document"};
+    const auto demo = BuiltinDemo();
+    return {std::vector<uint8_t>(demo.begin(), demo.end()), "the built-in demo"};
+}
+
+// The back buffer as the screen shows it: its alpha never reaches the screen, so the image is
+// written opaque.
+std::optional<Image> ScreenImage(Device& device) {
+    auto image = device.ReadSurface(*device.GetBackBuffer());
+    if (image) {
+        for (size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 0xFF;
+    }
+    return image;
+}
+
+// Writes an image, making its folder when needed.
+bool Save(const Image& image, const std::string& path) {
+    std::error_code error;
+    if (const auto folder = fs::path(path).parent_path(); !folder.empty()) {
+        fs::create_directories(folder, error);
+    }
+    if (WritePng(path, image)) return true;
+    std::cerr << "lumetra: cannot write " << path << "\n";
+    return false;
+}
+
+bool SaveScreen(Device& device, const std::string& path) {
+    const auto image = ScreenImage(device);
+    return image && Save(*image, path);
+}
+
+int RunHeadless(const PlayerOptions& options, ScenePlayer& player) {
+    Device& device = player.GetDevice();
+    if (options.outDir) fs::create_directories(*options.outDir);
+    ContactSheet sheet(12);
+    for (unsigned frame = 0; frame < options.frames; ++frame) {
+        player.FrameMove(static_cast<float>(options.start + frame * options.timeStep));
+        player.Render();
+        if (options.outDir) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%05u.png", frame);
+            if (!SaveScreen(device, (fs::path(*options.outDir) / name).string())) return 1;
+        }
+        if (options.preview && sheet.Wants(frame, options.frames)) {
+            if (auto image = ScreenImage(device)) sheet.Add(*image);
+        }
+    }
+    if (options.screenshot && !SaveScreen(device, *options.screenshot)) return 1;
+    if (options.preview && !Save(sheet.Compose(), *options.preview)) return 1;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = ParsePlayerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "lumetra: " << error << "\n" << kPlayerUsage;
+        return 2;
+    }
+    if (options->help) {
+        std::cout << kPlayerUsage;
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "lumetra " << LUMETRA_VERSION << "\n";
+        return 0;
+    }
+    if (options->seed) ds_srand(*options->seed);
+
+    std::vector<uint8_t> document;
+    std::string source;
+    try {
+        std::tie(document, source) = ChooseDocument(*options);
+    } catch (const std::exception& e) {
+        std::cerr << kWrongFormat << "\n" << e.what() << "\n";
+        return 1;
+    }
+
+    auto device = CreateHeadlessDevice(options->width, options->height);
+    if (!device) {
+        std::cerr << "lumetra: no rendering device could be made (OpenGL 3.3 through EGL)\n";
+        return 1;
+    }
+    const fs::path library = options->library ? fs::path(*options->library) : DefaultLibraryDirectory();
+    ScenePlayer player(*device, ResourceLibrary(library));
+    try {
+        player.Load(document);
+    } catch (const DocumentError& e) {
+        std::cerr << kWrongFormat << "\n" << source << ": " << e.Reason() << " at byte " << e.Offset() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << kWrongFormat << "\n" << source << ": the document needs more memory than there is\n";
+        return 1;
+    } catch (const std::length_error& e) {
+        std::cerr << kWrongFormat << "\n" << source << ": " << e.what() << "\n";
+        return 1;
+    }
+    player.SetPicturePosition(options->picturePosition.value_or(2));
+    return RunHeadless(*options, player);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The document's resource manager: the bytes of every file the scene uses, keyed by the file
+// references the items hold, and the device objects made from them.
+//
+// Its record keeps the stored tables in document order exactly as read, so that writing the
+// document back loses nothing. At run time (after LoadStored) it turns references into
+// pictures, effects and raw bytes, taking what the document does not store from the
+// resource library, and caches everything it makes.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "base/DsString.h"
+#include "document/FileBlock.h"
+#include "document/Item.h"
+#include "scene/RenderTargetPair.h"
+
+namespace lumetra {
+
+class Device;
+class Effect;
+class FieldVisitor;
+class ResourceLibrary;
+class Texture;
+class TextureFactory;
+class DS_FileLink3;
+
+// A file reference as the document stores it: a path and a 64-bit identifier (a file's
+// modification time, or a resource number of the resource library).
+struct FileKey {
+    ds_string path;
+    uint64_t ident = 0;
+    friend bool operator==(const FileKey&, const FileKey&) = default;
+    friend auto operator<=>(const FileKey&, const FileKey&) = default;
+};
+FileKey KeyOf(const DS_FileLink3& link);
+
+void VisitFileKey(FieldVisitor& v, const char* name, FileKey& key);
+
+struct StoredFile {  // one stored image or stored file: a reference and its blocks
+    FileKey key;
+    std::vector<FileBlock> blocks;
+    friend bool operator==(const StoredFile&, const StoredFile&) = default;
+};
+
+struct StoredDelays {  // frame delays in seconds of a stored animated image
+    FileKey key;
+    std::vector<float> delays;
+    friend bool operator==(const StoredDelays&, const StoredDelays&) = default;
+};
+
+struct StoredMask {
+    ds_string guid;  // registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", kept as stored
+    ds_string name;
+    bool flag = false;
+    BlobRecord data;
+    friend bool operator==(const StoredMask&, const StoredMask&) = default;
+};
+
+// A picture ready to draw: one texture a frame, the size of the image as stored, and the
+// frame delays of an animated picture (empty for a still one).
+struct PictureEntry {
+    std::vector<std::shared_ptr<Texture>> textures;
+    uint32_t width = 0, height = 0;
+    std::vector<float> delays;
+    float aspect = 1.0f;
+    std::shared_ptr<Texture> First() const { return textures.empty() ? nullptr : textures[0]; }
+};
+
+class DS_DocResManager : public DS_IOF_Item {
+public:
+    LUMETRA_STORED_CLASS(DS_DocResManager, 3)
+
+    DS_DocResManager();
+    ~DS_DocResManager() override;
+    void Fields(FieldVisitor& v) override;
+
+    // ---- stored tables ----
+    std::vector<StoredFile> storedImages;
+    std::vector<StoredDelays> storedDelays;
+    std::vector<StoredFile> storedFiles;  // from version 2
+    std::vector<StoredMask> storedMasks;  // from version 3
+
+    // ---- run time ----
+
+    // Makes the device objects of the stored tables: a picture entry for every stored image
+    // (with its delays when it has several frames), raw files for images and stored files,
+    // mask textures. The stored tables stay as read.
+    void LoadStored(Device& device, TextureFactory& textures, const ResourceLibrary& library);
+
+    // The picture for a reference: stored, else (for a library reference) from the library;
+    // an empty entry when neither has it.
+    const PictureEntry& PictureFor(const DS_FileLink3& link);
+    const PictureEntry& PictureFor(const FileKey& key);
+    // The effect for a reference: the stored file's bytes, else the library's effect; null
+    // when neither gives one.
+    std::shared_ptr<Effect> EffectFor(const DS_FileLink3& link);
+    // The stored blocks of a reference (sounds, texts, meshes); null when none.
+    const std::vector<FileBlock>* FileBytes(const DS_FileLink3& link) const;
+    const std::vector<FileBlock>* FileBytes(const FileKey& key) const;
+    // The mask texture stored under a GUID; null when none.
+    std::shared_ptr<Texture> MaskFor(const ds_string& guid) const;
+    // The target pair kept under a GUID, made at 512 × 512 on first use (with the mask of the
+    // same GUID copied in, when there is one).
+    RenderTargetPair& TargetFor(const ds_string& guid);
+    // Stores frames made at run time under a new reference and returns it.
+    FileKey RegisterBlocks(std::vector<FileBlock> blocks, std::vector<float> delays);
+
+    // Device loss: the targets are released; after the reset they are made again at their size.
+    void LostDevice();
+    void ResetDevice();
+
+private:
+    PictureEntry MakePicture(const std::vector<FileBlock>& blocks,
+                             const std::vector<float>* delays);
+
+    Device* device_ = nullptr;
+    TextureFactory* textures_ = nullptr;
+    const ResourceLibrary* library_ = nullptr;
+    std::map<FileKey, PictureEntry> pictures_;
+    // Raw files point into the stored tables (never changed after reading) or into the
+    // blocks the manager owns (from the library, or registered at run time).
+    std::map<FileKey, const std::vector<FileBlock>*> rawFiles_;
+    std::map<FileKey, std::vector<FileBlock>> ownedFiles_;
+    std::map<FileKey, std::shared_ptr<Effect>> effects_;
+    std::map<ds_string, std::shared_ptr<Texture>> masks_;
+    std::map<ds_string, RenderTargetPair> targets_;
+    uint64_t nextRegistered_ = 1;  // 0 would equal the empty reference of every default link
+};
+
+// The resource manager of the document being played (null before a document is read).
+DS_DocResManager* CurrentResourceManager();
+void SetCurrentResourceManager(DS_DocResManager* manager);
+
+}  // namespace lumetra

@@ -1,0 +1,10 @@
+#include "scene/SceneContext.h"
+
+namespace lumetra {
+
+SceneContext& CurrentScene() {
+    static SceneContext context;
+    return context;
+}
+
+}  // namespace lumetra
