@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and shows the document tool at work on the sample
-# scene: compiles it from JSON, checks it through the player's own classes and dumps it
-# back to JSON. (The player itself takes over this script once it exists.)
+# Installs what is missing, builds, and plays the built-in demo: offscreen for a few seconds,
+# writing every frame and a contact sheet of them, and saying where they are.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
 scripts/ensure-packages.sh
 scripts/build.sh
-mkdir -p out
-doc=build/bin/lumetra-doc
-"$doc" compile docs/examples/one-slide.json -o out/one-slide.lumetra
-echo "Compiled docs/examples/one-slide.json -> out/one-slide.lumetra ($(stat -c %s out/one-slide.lumetra) bytes)"
-"$doc" check out/one-slide.lumetra
-"$doc" dump out/one-slide.lumetra -o out/one-slide.dump.json
-echo "Dumped it back to out/one-slide.dump.json (payloads beside it)"
+rm -rf out/frames
+build/bin/lumetra --headless --size 1280x720 --frames 150 --out out/frames \
+    --preview out/preview.png --screenshot out/last-frame.png "$@"
+echo "Played 5 seconds of the built-in demo offscreen:"
+echo "  frames:        $top/out/frames/frame-00000.png ... frame-00149.png"
+echo "  contact sheet: $top/out/preview.png"
+echo "  last frame:    $top/out/last-frame.png"
