@@ -1,0 +1,367 @@
+#include "platform/x11/HostWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/x11/ShutdownSignals.h"
+#include "platform/x11/X11Util.h"
+
+namespace lumetra {
+
+using x11::GetAtom;
+
+HostRect ChooseHostRect(const std::vector<MonitorInfo>& monitors, const HostRect& root) {
+    for (const MonitorInfo& m : monitors)
+        if (m.primary && m.rect.width > 0 && m.rect.height > 0) return m.rect;
+    for (const MonitorInfo& m : monitors)
+        if (m.rect.x == 0 && m.rect.y == 0 && m.rect.width > 0 && m.rect.height > 0) return m.rect;
+    return root;
+}
+
+struct HostWindow::Impl {
+    Display* display = nullptr;
+    Window window = 0;
+    Colormap colormap = 0;
+    Atom wmProtocols = 0, wmDeleteWindow = 0, playerMessage = 0, clientListStacking = 0;
+    bool restackPending = false;
+
+    ~Impl() {
+        if (!display) return;
+        if (window) XDestroyWindow(display, window);
+        if (colormap) XFreeColormap(display, colormap);
+        XCloseDisplay(display);
+    }
+};
+
+namespace {
+
+std::vector<MonitorInfo> QueryMonitors(Display* display, Window root) {
+    std::vector<MonitorInfo> out;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+        !XRRQueryVersion(display, &major, &minor) || major * 100 + minor < 105)
+        return out;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = monitors[i];
+        out.push_back({{m.x, m.y, m.width, m.height}, m.primary != 0});
+    }
+    if (monitors) XRRFreeMonitors(monitors);
+    return out;
+}
+
+void SetAtoms(Display* display, Window window, const char* property,
+              std::initializer_list<const char*> names) {
+    std::vector<Atom> atoms;
+    for (const char* name : names) atoms.push_back(GetAtom(display, name));
+    XChangeProperty(display, window, GetAtom(display, property), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
+}
+
+void SetCardinal(Display* display, Window window, const char* property, unsigned long value) {
+    XChangeProperty(display, window, GetAtom(display, property), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+// An opaque 24-bit visual: with an alpha channel a compositor would show the desktop through
+// wherever the scene leaves alpha at 0, and the scene never writes alpha.
+Visual* OpaqueVisual(Display* display, int screen, int* depth) {
+    XVisualInfo info{};
+    if (DefaultDepth(display, screen) == 24) {
+        *depth = 24;
+        return DefaultVisual(display, screen);
+    }
+    if (XMatchVisualInfo(display, screen, 24, TrueColor, &info)) {
+        *depth = 24;
+        return info.visual;
+    }
+    *depth = DefaultDepth(display, screen);
+    return DefaultVisual(display, screen);
+}
+
+bool IsDesktopWindow(Display* display, Window window) {
+    Atom desktop = GetAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    for (Atom type :
+         x11::AtomListProperty(display, window, GetAtom(display, "_NET_WM_WINDOW_TYPE")))
+        if (type == desktop) return true;
+    return false;
+}
+
+struct Stacking {
+    int ours = -1;   // index of our top-level in the stacking order, bottom first
+    int icons = -1;  // index of the icon program's top-level; -1 when there is none
+    Window iconFrame = 0, iconClient = 0, ourFrame = 0;
+};
+
+Stacking ReadStacking(Display* display, Window ours) {
+    Stacking s;
+    std::vector<x11::TopLevel> tops = x11::TopLevels(display);
+    x11::ErrorTrap trap(display);
+    for (size_t i = 0; i < tops.size(); ++i) {
+        const x11::TopLevel& top = tops[i];
+        if (top.client == ours || top.frame == ours) {
+            s.ours = static_cast<int>(i);
+            s.ourFrame = top.frame;
+        } else if (s.icons < 0 && x11::IsWindowViewable(display, top.frame) &&
+                   IsDesktopWindow(display, top.client) &&
+                   !x11::HasClass(display, top.client, kHostWindowClass) &&
+                   !x11::HasClass(display, top.client, kPreviewWindowClass)) {
+            s.icons = static_cast<int>(i);
+            s.iconFrame = top.frame;
+            s.iconClient = top.client;
+        }
+    }
+    return s;
+}
+
+bool HasWindowManager(Display* display) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, DefaultRootWindow(display),
+                                    GetAtom(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                                    XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                 count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+// Places our window directly below (or above) the sibling. A window manager owns stacking of
+// the windows it manages and is asked; without one the server restacks directly.
+void Restack(Display* display, Window ours, Window ourFrame, Window siblingClient,
+             Window siblingFrame, int mode) {
+    x11::ErrorTrap trap(display);
+    if (HasWindowManager(display)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = ours;
+        event.xclient.message_type = GetAtom(display, "_NET_RESTACK_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;  // from a pager-like program: always honoured
+        event.xclient.data.l[1] = static_cast<long>(siblingClient);
+        event.xclient.data.l[2] = mode;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XWindowChanges changes{};
+        changes.sibling = siblingFrame;
+        changes.stack_mode = mode;
+        XConfigureWindow(display, ourFrame, CWSibling | CWStackMode, &changes);
+    }
+}
+
+}  // namespace
+
+HostWindow::HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HostWindow::~HostWindow() = default;
+
+std::unique_ptr<HostWindow> HostWindow::Create(const HostWindowOptions& options,
+                                               std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->display =
+        XOpenDisplay(options.displayName.empty() ? nullptr : options.displayName.c_str());
+    if (!impl->display) {
+        *error = "cannot open the X display";
+        return nullptr;
+    }
+    Display* d = impl->display;
+    int screen = DefaultScreen(d);
+    Window root = RootWindow(d, screen);
+
+    HostRect rect{0, 0, options.width, options.height};
+    if (!options.preview) {
+        HostRect rootRect{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
+        rect = ChooseHostRect(QueryMonitors(d, root), rootRect);
+    }
+    if (rect.width <= 0 || rect.height <= 0) {
+        *error = "the window would have no size";
+        return nullptr;
+    }
+
+    int depth = 0;
+    Visual* visual = OpaqueVisual(d, screen, &depth);
+    impl->colormap = XCreateColormap(d, root, visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;  // the scene draws every pixel: no server clear first
+    attributes.border_pixel = 0;
+    attributes.colormap = impl->colormap;
+    attributes.event_mask = ExposureMask | StructureNotifyMask;
+    impl->window =
+        XCreateWindow(d, root, rect.x, rect.y, static_cast<unsigned>(rect.width),
+                      static_cast<unsigned>(rect.height), 0, depth, InputOutput, visual,
+                      CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    if (!impl->window) {
+        *error = "cannot create the window";
+        return nullptr;
+    }
+    Window w = impl->window;
+
+    const char* windowClass = options.preview ? kPreviewWindowClass : kHostWindowClass;
+    XClassHint classHint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
+    XSetClassHint(d, w, &classHint);
+    XStoreName(d, w, kHostWindowName);
+    XChangeProperty(d, w, GetAtom(d, "_NET_WM_NAME"), GetAtom(d, "UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kHostWindowName),
+                    static_cast<int>(std::char_traits<char>::length(kHostWindowName)));
+    XSizeHints sizeHints{};
+    sizeHints.flags = USPosition | USSize;
+    sizeHints.x = rect.x;
+    sizeHints.y = rect.y;
+    sizeHints.width = rect.width;
+    sizeHints.height = rect.height;
+    XSetWMNormalHints(d, w, &sizeHints);
+    impl->wmProtocols = GetAtom(d, "WM_PROTOCOLS");
+    impl->wmDeleteWindow = GetAtom(d, "WM_DELETE_WINDOW");
+    XSetWMProtocols(d, w, &impl->wmDeleteWindow, 1);
+    impl->playerMessage = GetAtom(d, "KRZManager_MSG");
+    impl->clientListStacking = GetAtom(d, "_NET_CLIENT_LIST_STACKING");
+    SetCardinal(d, w, "_NET_WM_PID", static_cast<unsigned long>(getpid()));
+
+    if (options.preview) {
+        SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
+    } else {
+        SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
+        SetAtoms(d, w, "_NET_WM_STATE",
+                 {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                  "_NET_WM_STATE_SKIP_PAGER"});
+        SetCardinal(d, w, "_NET_WM_DESKTOP", 0xFFFFFFFFul);  // on every workspace
+        // Stacking changes of other windows, to stay below the icon program's window.
+        XSelectInput(d, root, SubstructureNotifyMask | PropertyChangeMask);
+    }
+    XFlush(d);
+
+    std::unique_ptr<HostWindow> host(new HostWindow(std::move(impl)));
+    host->rect_ = rect;
+    host->preview_ = options.preview;
+    return host;
+}
+
+void* HostWindow::NativeDisplay() const {
+    return impl_->display;
+}
+unsigned long HostWindow::NativeWindow() const {
+    return impl_->window;
+}
+
+void HostWindow::Show() {
+    XMapWindow(impl_->display, impl_->window);
+    shown_ = true;
+    if (!preview_) {
+        Stacking s = ReadStacking(impl_->display, impl_->window);
+        if (s.icons < 0) XLowerWindow(impl_->display, impl_->window);
+        KeepStacking();
+    }
+    XFlush(impl_->display);
+}
+
+void HostWindow::Hide() {
+    XUnmapWindow(impl_->display, impl_->window);
+    shown_ = false;
+    XFlush(impl_->display);
+}
+
+void HostWindow::KeepStacking() {
+    impl_->restackPending = false;
+    if (preview_ || !shown_) return;
+    Display* d = impl_->display;
+    Stacking s = ReadStacking(d, impl_->window);
+    if (s.icons < 0 || s.ours < 0) return;
+    if (iconsWanted_ && s.ours > s.icons)
+        Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, Below);
+    else if (!iconsWanted_ && s.ours < s.icons)
+        Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, Above);
+    XFlush(d);
+}
+
+bool HostWindow::IconsShown() {
+    if (preview_ || !shown_) return false;
+    Stacking s = ReadStacking(impl_->display, impl_->window);
+    return s.icons >= 0 && s.ours >= 0 && s.ours < s.icons;
+}
+
+bool HostWindow::ToggleIcons() {
+    if (preview_ || !shown_) return false;
+    Stacking s = ReadStacking(impl_->display, impl_->window);
+    if (s.icons < 0) return false;
+    iconsWanted_ = !(s.ours < s.icons);
+    KeepStacking();
+    return iconsWanted_;
+}
+
+bool HostWindow::PollEvent(HostEvent* out) {
+    if (TakeShutdownRequest()) {
+        *out = HostEvent::Close;
+        return true;
+    }
+    Display* d = impl_->display;
+    Window root = DefaultRootWindow(d);
+    while (XPending(d)) {
+        XEvent event;
+        XNextEvent(d, &event);
+        switch (event.type) {
+            case ClientMessage: {
+                if (event.xclient.window != impl_->window || event.xclient.format != 32) break;
+                long value = event.xclient.data.l[0];
+                if (event.xclient.message_type == impl_->wmProtocols &&
+                    static_cast<Atom>(value) == impl_->wmDeleteWindow) {
+                    *out = HostEvent::Close;
+                    return true;
+                }
+                if (event.xclient.message_type != impl_->playerMessage) break;
+                if (value == static_cast<long>(PlayerMessage::Suspend))
+                    *out = HostEvent::Suspend;
+                else if (value == static_cast<long>(PlayerMessage::Resume))
+                    *out = HostEvent::Resume;
+                else if (value == static_cast<long>(PlayerMessage::Close))
+                    *out = HostEvent::Close;
+                else
+                    break;
+                return true;
+            }
+            case Expose:
+                if (event.xexpose.window == impl_->window && event.xexpose.count == 0) {
+                    *out = HostEvent::Redraw;
+                    return true;
+                }
+                break;
+            case DestroyNotify:
+                if (event.xdestroywindow.window == impl_->window) {
+                    impl_->window = 0;
+                    *out = HostEvent::Close;
+                    return true;
+                }
+                break;
+            case MapNotify:
+            case ConfigureNotify:
+                // A window mapped or restacked, ours included (something may have raised it).
+                // KeepStacking acts only when the order is wrong, so its own moves end here.
+                if (event.xany.window == root) impl_->restackPending = true;
+                break;
+            case PropertyNotify:
+                if (event.xproperty.window == root &&
+                    event.xproperty.atom == impl_->clientListStacking)
+                    impl_->restackPending = true;
+                break;
+            default:
+                break;
+        }
+    }
+    if (impl_->restackPending) KeepStacking();
+    return false;
+}
+
+void HostWindow::WaitForEvents(int timeoutMs) {
+    Display* d = impl_->display;
+    if (XPending(d)) return;  // also flushes what we sent
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {ShutdownSignalFd(), POLLIN, 0}};
+    poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,67 @@
+// The one-instance rule and the messages other programs send a running player.
+
+#include <X11/Xlib.h>
+
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/X11Util.h"
+
+namespace lumetra {
+namespace {
+
+class Connection {
+public:
+    explicit Connection(const std::string& name)
+        : display_(XOpenDisplay(name.empty() ? nullptr : name.c_str())) {}
+    ~Connection() {
+        if (display_) XCloseDisplay(display_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Display* Get() const { return display_; }
+
+private:
+    Display* display_;
+};
+
+bool AskToClose(Display* display, Window window) {
+    return x11::SendClientMessage(display, window, x11::GetAtom(display, "WM_PROTOCOLS"),
+                                  static_cast<long>(x11::GetAtom(display, "WM_DELETE_WINDOW")),
+                                  CurrentTime);
+}
+
+}  // namespace
+
+int CloseRunningInstances(const std::string& displayName) {
+    Connection connection(displayName);
+    Display* d = connection.Get();
+    if (!d) return -1;
+    int asked = 0;
+    for (const char* windowClass : {kPreviewWindowClass, kHostWindowClass}) {
+        Window window = x11::FindFirstWindowOfClass(d, windowClass);
+        if (window && AskToClose(d, window)) ++asked;
+    }
+    return asked;
+}
+
+bool SendPlayerMessage(PlayerMessage message, std::string* error, const std::string& displayName) {
+    Connection connection(displayName);
+    Display* d = connection.Get();
+    if (!d) {
+        *error = "cannot open the X display";
+        return false;
+    }
+    Window window = x11::FindFirstWindowOfClass(d, kHostWindowClass);
+    if (!window) window = x11::FindFirstWindowOfClass(d, kPreviewWindowClass);
+    if (!window) {
+        *error = "no running player";
+        return false;
+    }
+    bool sent = message == PlayerMessage::Close
+                    ? AskToClose(d, window)
+                    : x11::SendClientMessage(d, window, x11::GetAtom(d, "KRZManager_MSG"),
+                                             static_cast<long>(message));
+    if (!sent) *error = "the player's window went away";
+    return sent;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/ShutdownSignals.h"
+
+namespace lumetra {
+namespace {
+
+TEST(ChooseHostRectTest, PrimaryThenTheMonitorAtTheOriginThenTheRoot) {
+    const HostRect root{0, 0, 3840, 1080};
+    const HostRect left{0, 0, 1920, 1080}, right{1920, 0, 1920, 1080}, off{100, 50, 800, 600};
+    struct Case {
+        const char* what;
+        std::vector<MonitorInfo> monitors;
+        HostRect expected;
+    } cases[] = {
+        {"primary on the right", {{left, false}, {right, true}}, right},
+        {"no primary: the monitor at (0, 0)", {{right, false}, {left, false}}, left},
+        {"no monitor at (0, 0): the root", {{right, false}, {off, false}}, root},
+        {"no monitors (no RandR)", {}, root},
+        {"a primary without size is skipped", {{{0, 0, 0, 0}, true}, {left, false}}, left},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseHostRect(c.monitors, root), c.expected) << c.what;
+}
+
+TEST(ShutdownSignalsTest, EachSignalBecomesOneRequest) {
+    ASSERT_TRUE(InstallShutdownSignals());
+    EXPECT_FALSE(TakeShutdownRequest());
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        raise(signal);  // would end the process without the handler
+        EXPECT_TRUE(TakeShutdownRequest()) << signal;
+        EXPECT_FALSE(TakeShutdownRequest()) << signal;
+    }
+}
+
+}  // namespace
+}  // namespace lumetra
