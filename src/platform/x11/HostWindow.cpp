@@ -28,6 +28,9 @@ struct HostWindow::Impl {
     Colormap colormap = 0;
     Atom wmProtocols = 0, wmDeleteWindow = 0, playerMessage = 0, clientListStacking = 0;
     bool restackPending = false;
+    // Top-level windows (frames under a window manager) seen at the last stacking check:
+    // only their restacking, a newly mapped window or a changed client list needs another.
+    Window ourFrame = 0, iconFrame = 0;
 
     ~Impl() {
         if (!display) return;
@@ -272,6 +275,8 @@ void HostWindow::KeepStacking() {
     if (preview_ || !shown_) return;
     Display* d = impl_->display;
     Stacking s = ReadStacking(d, impl_->window);
+    impl_->ourFrame = s.ourFrame;
+    impl_->iconFrame = s.iconFrame;
     if (s.icons < 0 || s.ours < 0) return;
     if (iconsWanted_ && s.ours > s.icons)
         Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, Below);
@@ -339,11 +344,18 @@ bool HostWindow::PollEvent(HostEvent* out) {
                 }
                 break;
             case MapNotify:
-            case ConfigureNotify:
-                // A window mapped or restacked, ours included (something may have raised it).
-                // KeepStacking acts only when the order is wrong, so its own moves end here.
-                if (event.xany.window == root) impl_->restackPending = true;
+                if (event.xmap.event == root) impl_->restackPending = true;
                 break;
+            case ConfigureNotify: {
+                // Ours may have been raised by someone; KeepStacking acts only when the order
+                // is wrong, so its own moves end here.
+                Window moved = event.xconfigure.window;
+                if (event.xconfigure.event == root &&
+                    (moved == impl_->window || moved == impl_->ourFrame ||
+                     (moved != 0 && moved == impl_->iconFrame)))
+                    impl_->restackPending = true;
+                break;
+            }
             case PropertyNotify:
                 if (event.xproperty.window == root &&
                     event.xproperty.atom == impl_->clientListStacking)
