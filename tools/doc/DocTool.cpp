@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "TeeVisitor.h"
+#include "player/DocumentSource.h"
 #include "document/ArchiveVisitors.h"
 #include "scene/Document.h"
 
@@ -35,7 +36,9 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 // Writes through a temporary file and a rename, so a failed write leaves no half file.
-void WriteFileAtomically(const fs::path& path, const void* data, size_t size) {
+void WriteFileAtomically(const fs::path& path, const void* data, size_t size,
+                         fs::perms permissions = fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read) {
     const fs::path temporary = path.string() + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -47,6 +50,7 @@ void WriteFileAtomically(const fs::path& path, const void* data, size_t size) {
             throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
         }
     }
+    fs::permissions(temporary, permissions);
     fs::rename(temporary, path);
 }
 
@@ -157,6 +161,31 @@ int DumpCommand(const std::string& input, const std::optional<std::string>& outp
     }
     if (status != 0) std::cerr << "lumetra-doc: " << input << ": " << error << "\n";
     return status;
+}
+
+int PackCommand(const std::string& input, const std::string& output,
+                const std::optional<std::string>& player) {
+    try {
+        const auto document = ReadFile(input);
+        Summary(document);  // a document that does not read is not packed
+        std::error_code error;
+        const fs::path self = fs::read_symlink("/proc/self/exe", error);
+        const std::string playerPath = player ? *player : (self.parent_path() / "lumetra").string();
+        auto program = ReadFile(playerPath);
+        // A player that already carries a document gives it up for the new one.
+        if (auto fused = FusedDocument(playerPath)) program.resize(program.size() - fused->size() - 16);
+        const auto packed = FuseDocument(program, document);
+        WriteFileAtomically(output, packed.data(), packed.size(),
+                            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+        std::cout << "packed " << input << " into " << output << "\n";
+        return 0;
+    } catch (const DocumentError& e) {
+        std::cerr << kWrongFormat << "\n" << e.Reason() << " at byte " << e.Offset() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "lumetra-doc: " << e.what() << "\n";
+    }
+    return 1;
 }
 
 int CheckCommand(const std::string& input) {

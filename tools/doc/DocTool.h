@@ -29,5 +29,8 @@ int CompileCommand(const std::string& input, const std::string& output);
 int DumpCommand(const std::string& input, const std::optional<std::string>& output,
                 bool inlinePayloads);
 int CheckCommand(const std::string& input);
+// Writes a copy of the player that plays the document (which must read).
+int PackCommand(const std::string& input, const std::string& output,
+                const std::optional<std::string>& player);
 
 }  // namespace lumetra

@@ -23,6 +23,9 @@ constexpr const char* kUsage =
     "                                                with -o, payloads go to OUT.files/ unless\n"
     "                                                --inline puts them in base64)\n"
     "       lumetra-doc check IN                     read IN as the player does\n"
+    "       lumetra-doc pack IN -o PLAYER [--player PATH]\n"
+    "                                                a copy of the player (default: lumetra\n"
+    "                                                beside this tool) that plays IN\n"
     "       lumetra-doc --help | --version\n";
 
 int Usage(const std::string& problem) {
@@ -47,11 +50,15 @@ int main(int argc, char** argv) {
 
     std::optional<std::string> input;
     std::optional<std::string> output;
+    std::optional<std::string> player;
     bool inlinePayloads = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "-o") {
             if (i + 1 >= args.size()) return Usage("-o needs a file name");
             output = args[++i];
+        } else if (args[i] == "--player" && command == "pack") {
+            if (i + 1 >= args.size()) return Usage("--player needs a file name");
+            player = args[++i];
         } else if (args[i] == "--inline" && command == "dump") {
             inlinePayloads = true;
         } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
@@ -67,6 +74,10 @@ int main(int argc, char** argv) {
     if (command == "compile") {
         if (!output) return Usage("compile needs -o OUT");
         return lumetra::CompileCommand(*input, *output);
+    }
+    if (command == "pack") {
+        if (!output) return Usage("pack needs -o PLAYER");
+        return lumetra::PackCommand(*input, *output, player);
     }
     if (command == "dump") return lumetra::DumpCommand(*input, output, inlinePayloads);
     if (command == "check") {

@@ -9,7 +9,10 @@ namespace lumetra {
 
 ::testing::AssertionResult MatchesGolden(const std::string& name, const Image& image,
                                          int maxTolerance, double meanTolerance) {
-    std::string golden = std::string(LUMETRA_SOURCE_DIR) + "/tests/golden/render/" + name + ".png";
+    // A name with a folder ("scene/fade") is relative to tests/golden; a plain one is a
+    // render-layer scene.
+    const std::string relative = name.find('/') == std::string::npos ? "render/" + name : name;
+    std::string golden = std::string(LUMETRA_SOURCE_DIR) + "/tests/golden/" + relative + ".png";
     const char* update = std::getenv("LUMETRA_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
         if (!WritePng(golden, image))
@@ -23,9 +26,9 @@ namespace lumetra {
     if (WithinTolerance(d, maxTolerance, meanTolerance)) return ::testing::AssertionSuccess();
     std::filesystem::path dir =
         std::filesystem::path(LUMETRA_BIN_DIR).parent_path() / "tests" / "render-failures";
-    std::filesystem::create_directories(dir);
-    WritePng((dir / (name + ".png")).string(), image);
-    if (d.sameSize) WritePng((dir / (name + "-diff.png")).string(), d.difference);
+    std::filesystem::create_directories((dir / relative).parent_path());
+    WritePng((dir / (relative + ".png")).string(), image);
+    if (d.sameSize) WritePng((dir / (relative + "-diff.png")).string(), d.difference);
     auto failure = ::testing::AssertionFailure();
     if (!d.sameSize) return failure << name << ": size differs from " << golden;
     return failure << name << ": max difference " << d.max << " (tolerance " << maxTolerance
