@@ -7,6 +7,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <deque>
+
 #include "platform/x11/ShutdownSignals.h"
 #include "platform/x11/X11Util.h"
 
@@ -31,6 +34,8 @@ struct HostWindow::Impl {
     // Top-level windows (frames under a window manager) seen at the last stacking check:
     // only their restacking, a newly mapped window or a changed client list needs another.
     Window ourFrame = 0, iconFrame = 0;
+    static constexpr size_t kRestacksPerSecond = 4;
+    std::deque<std::chrono::steady_clock::time_point> recentRestacks;
 
     ~Impl() {
         if (!display) return;
@@ -270,7 +275,7 @@ void HostWindow::Hide() {
     XFlush(impl_->display);
 }
 
-void HostWindow::KeepStacking() {
+void HostWindow::KeepStacking(bool requested) {
     impl_->restackPending = false;
     if (preview_ || !shown_) return;
     Display* d = impl_->display;
@@ -278,10 +283,19 @@ void HostWindow::KeepStacking() {
     impl_->ourFrame = s.ourFrame;
     impl_->iconFrame = s.iconFrame;
     if (s.icons < 0 || s.ours < 0) return;
-    if (iconsWanted_ && s.ours > s.icons)
-        Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, Below);
-    else if (!iconsWanted_ && s.ours < s.icons)
-        Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, Above);
+    bool wrong = iconsWanted_ ? s.ours > s.icons : s.ours < s.icons;
+    if (!wrong) return;
+    // An icon program that itself keeps going to the bottom would make the two windows chase
+    // each other: at most kRestacksPerSecond moves of our own, the rest wait for the next poll.
+    auto now = std::chrono::steady_clock::now();
+    auto& recent = impl_->recentRestacks;
+    while (!recent.empty() && now - recent.front() > std::chrono::seconds(1)) recent.pop_front();
+    if (!requested && recent.size() >= Impl::kRestacksPerSecond) {
+        impl_->restackPending = true;
+        return;
+    }
+    recent.push_back(now);
+    Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, iconsWanted_ ? Below : Above);
     XFlush(d);
 }
 
@@ -296,7 +310,7 @@ bool HostWindow::ToggleIcons() {
     Stacking s = ReadStacking(impl_->display, impl_->window);
     if (s.icons < 0) return false;
     iconsWanted_ = !(s.ours < s.icons);
-    KeepStacking();
+    KeepStacking(true);
     return iconsWanted_;
 }
 

@@ -75,11 +75,11 @@ public:
     // Waits until an event or a shutdown signal arrives, or timeoutMs have passed.
     void WaitForEvents(int timeoutMs);
 
-    struct Impl;
-
 private:
+    struct Impl;
     explicit HostWindow(std::unique_ptr<Impl> impl);
-    void KeepStacking();
+    // requested: the user asked (icon toggle), so no rate limit applies.
+    void KeepStacking(bool requested = false);
 
     std::unique_ptr<Impl> impl_;
     HostRect rect_;

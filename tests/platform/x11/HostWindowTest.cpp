@@ -141,6 +141,27 @@ TEST_F(HostWindowTest, TheWindowStaysBelowTheDesktopIconWindow) {
     EXPECT_LT(StackIndex(ours), StackIndex(icons));
 }
 
+TEST_F(HostWindowTest, AnIconProgramThatKeepsGoingToTheBottomIsNotChasedWithoutEnd) {
+    Window icons = MakeIconWindow();
+    auto host = MakeHost();
+    ASSERT_TRUE(host);
+    host->Show();
+    XSelectInput(other, host->NativeWindow(), StructureNotifyMask);
+    XSync(other, False);
+    int moves = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    while (std::chrono::steady_clock::now() < end) {
+        XLowerWindow(other, icons);
+        XSync(other, False);
+        Pump(*host);
+        XEvent event;
+        while (XCheckTypedWindowEvent(other, host->NativeWindow(), ConfigureNotify, &event))
+            ++moves;
+    }
+    EXPECT_GE(moves, 1);
+    EXPECT_LE(moves, 4) << "at most four moves a second";
+}
+
 TEST_F(HostWindowTest, WithoutAnIconProgramTheWindowIsBottomMostAndShowsNoIcons) {
     Window plain = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
     XMapWindow(other, plain);
