@@ -11,10 +11,12 @@
 
 namespace lumetra::test {
 
-// A 24-bit BMP of one colour (0xRRGGBB), or with a different colour in each quadrant.
+// A 24-bit BMP of one colour (0xRRGGBB), or with a different colour in each quadrant, and
+// optionally a band of another colour over its top rows.
 inline std::vector<uint8_t> Bmp(uint32_t width, uint32_t height, uint32_t topLeft,
                                 uint32_t topRight = 0xFFFFFFFF, uint32_t bottomLeft = 0xFFFFFFFF,
-                                uint32_t bottomRight = 0xFFFFFFFF) {
+                                uint32_t bottomRight = 0xFFFFFFFF, uint32_t bandRows = 0,
+                                uint32_t bandColour = 0) {
     if (topRight == 0xFFFFFFFF) topRight = bottomLeft = bottomRight = topLeft;
     const uint32_t rowBytes = (width * 3 + 3) & ~3u;
     const uint32_t size = 54 + rowBytes * height;
@@ -34,7 +36,8 @@ inline std::vector<uint8_t> Bmp(uint32_t width, uint32_t height, uint32_t topLef
         const uint32_t row = height - 1 - y;  // bottom-up rows
         for (uint32_t x = 0; x < width; ++x) {
             const bool top = y < height / 2, left = x < width / 2;
-            const uint32_t c = top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
+            uint32_t c = top ? (left ? topLeft : topRight) : (left ? bottomLeft : bottomRight);
+            if (y < bandRows) c = bandColour;
             uint8_t* p = &b[54 + row * rowBytes + x * 3];
             p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
         }
