@@ -1,0 +1,145 @@
+// The player's command line as a user meets it: options, exit status, messages, and the
+// fallbacks for a broken document, a missing or damaged library and pictures that do not
+// decode.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../scene/SceneTestSupport.h"
+#include "lights/Light2D.h"
+#include "platform/render/Image.h"
+#include "scene/Document.h"
+
+namespace lumetra {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class PlayerCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("lumetra-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome Player(const std::string& args, const std::string& program = LUMETRA_BIN_DIR "/lumetra") {
+        const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+        const int status = std::system((program + " " + args + " >" + out + " 2>" + err).c_str());
+        const auto slurp = [](const std::string& path) {
+            std::ifstream in(path);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+    }
+    std::string File(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+    // The centre pixel (0xRRGGBB) of a frame the player wrote.
+    uint32_t Centre(const std::string& png) {
+        std::string error;
+        auto image = ReadPng(png, &error);
+        EXPECT_TRUE(image) << error;
+        if (!image) return 0;
+        const uint8_t* p = &image->pixels[(image->height / 2) * image->Pitch() + (image->width / 2) * 4];
+        return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    }
+    fs::path dir;
+};
+
+std::vector<uint8_t> OnePictureDocument(std::vector<uint8_t> picture) {
+    SceneDocument doc;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->light = std::make_shared<DS_2D_Light>();
+    slide->light->picture.path = u"C:\\p.bmp";
+    slide->light->picture.ident = 3;
+    doc.root->slides.push_back(slide);
+    doc.resources->storedImages.push_back({{u"C:\\p.bmp", 3}, {{0, u"", std::move(picture), u""}}});
+    return WriteDocument(doc);
+}
+
+TEST_F(PlayerCli, OptionsAndUsage) {
+    EXPECT_EQ(Player("--help").status, 0);
+    EXPECT_EQ(Player("--version").status, 0);
+    for (const char* bad : {"--frobnicate", "--size 0x10", "--size 12", "--frames 0", "--frames x",
+                            "--time-step -1", "--picture-position tiled", "--seed", "a b"}) {
+        SCOPED_TRACE(bad);
+        const Outcome run = Player(bad);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("usage: lumetra"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(PlayerCli, DocumentsThatCannotBeReadAreRefusedWithTheMessage) {
+    const auto good = OnePictureDocument(test::Bmp(8, 8, 0x336699));
+    std::vector<uint8_t> cut(good.begin(), good.begin() + 100);
+    std::vector<uint8_t> garbage(500, 0x41);
+    for (const std::string& path : {File("cut.lumetra", cut), File("garbage.lumetra", garbage),
+                                    (dir / "absent.lumetra").string(), dir.string()}) {
+        SCOPED_TRACE(path);
+        const Outcome run = Player("--headless --frames 1 --size 32x18 " + path);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("Cannot open file: Wrong file format.\n", 0), 0u) << run.err;
+    }
+    const Outcome cutRun = Player("--headless --frames 1 --size 32x18 " + File("cut2.lumetra", cut));
+    EXPECT_NE(cutRun.err.find("at byte"), std::string::npos) << cutRun.err;
+}
+
+TEST_F(PlayerCli, PlaysWithoutALibraryAndWithPicturesThatDoNotDecode) {
+    const std::string shot = (dir / "shot.png").string();
+    // The demo with no library: its picture is missing, the frame is written all the same.
+    EXPECT_EQ(Player("--headless --frames 2 --size 32x18 --library " + (dir / "none").string() +
+                     " --screenshot " + shot).status, 0);
+    EXPECT_TRUE(fs::exists(shot));
+    // A library whose files are garbage.
+    fs::create_directories(dir / "lib/DDS");
+    File("lib/DDS/5", {1, 2, 3});
+    File("lib/DDS/6", std::vector<uint8_t>(100, 0xFF));
+    EXPECT_EQ(Player("--headless --frames 2 --size 32x18 --library " + (dir / "lib").string()).status, 0);
+    // A stored picture whose bytes are not an image.
+    const auto doc = File("bad-picture.lumetra", OnePictureDocument({0x89, 'P', 'N', 'G', 0, 0}));
+    EXPECT_EQ(Player("--headless --frames 2 --size 32x18 " + doc).status, 0);
+    // And a good one shows its colour.
+    const auto good = File("good.lumetra", OnePictureDocument(test::Bmp(8, 8, 0x336699)));
+    EXPECT_EQ(Player("--headless --frames 1 --size 32x18 --screenshot " + shot + " " + good).status, 0);
+    EXPECT_EQ(Centre(shot), 0x336699u);
+}
+
+TEST_F(PlayerCli, APackedPlayerPlaysItsDocument) {
+    const auto doc = File("red.lumetra", OnePictureDocument(test::Bmp(8, 8, 0xCC2211)));
+    const std::string packed = (dir / "packed").string();
+    const Outcome pack = Player("pack " + doc + " -o " + packed, LUMETRA_BIN_DIR "/lumetra-doc");
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    const std::string shot = (dir / "packed.png").string();
+    EXPECT_EQ(Player("--headless --frames 1 --size 32x18 --screenshot " + shot, packed).status, 0);
+    EXPECT_EQ(Centre(shot), 0xCC2211u);
+    // Packing again replaces the document instead of stacking a second one.
+    const auto blue = File("blue.lumetra", OnePictureDocument(test::Bmp(8, 8, 0x1122CC)));
+    ASSERT_EQ(Player("pack " + blue + " -o " + packed + "2 --player " + packed,
+                     LUMETRA_BIN_DIR "/lumetra-doc").status, 0);
+    EXPECT_EQ(fs::file_size(packed + "2") - fs::file_size(packed),
+              fs::file_size(blue) - fs::file_size(doc));
+    EXPECT_EQ(Player("--headless --frames 1 --size 32x18 --screenshot " + shot, packed + "2").status, 0);
+    EXPECT_EQ(Centre(shot), 0x1122CCu);
+    // A broken document is not packed.
+    EXPECT_EQ(Player("pack " + File("bad.lumetra", {1, 2, 3}) + " -o " + packed + "3",
+                     LUMETRA_BIN_DIR "/lumetra-doc").status, 1);
+    EXPECT_FALSE(fs::exists(packed + "3"));
+}
+
+}  // namespace
+}  // namespace lumetra
