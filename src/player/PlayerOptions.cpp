@@ -9,7 +9,12 @@ namespace lumetra {
 const char* const kPlayerUsage =
     "usage: lumetra [options] [DOCUMENT]\n"
     "Plays DOCUMENT, else the document fused into this program, else the built-in demo.\n"
-    "  --headless                 render offscreen (frames go to --out, --screenshot, --preview)\n"
+    "  --headless                 render offscreen (frames go to --out, --screenshot, --preview);\n"
+    "                             the default when there is no display\n"
+    "  --window                   play in an ordinary window of --size instead of the desktop\n"
+    "  --suspend, --resume, --quit\n"
+    "                             ask the running player to stop drawing, draw again, or end\n"
+    "  -d                         (alone) start after 5 seconds, as the autostart entry does\n"
     "  --size WxH                 surface size (default 1920x1080)\n"
     "  --frames N                 frames to render headless (default 150)\n"
     "  --time-step S              seconds the scene clock moves a frame (default 1/30)\n"
@@ -61,6 +66,12 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
             options.version = true;
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--suspend" || arg == "--resume" || arg == "--quit") {
+            options.message = arg == "--suspend"  ? PlayerOptions::Message::Suspend
+                              : arg == "--resume" ? PlayerOptions::Message::Resume
+                                                  : PlayerOptions::Message::Quit;
         } else if (arg == "--size") {
             if (!value(v)) return std::nullopt;
             const auto x = v.find('x');

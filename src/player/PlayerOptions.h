@@ -10,6 +10,9 @@ namespace lumetra {
 
 struct PlayerOptions {
     bool headless = false;
+    bool window = false;  // an ordinary window of --size instead of the desktop
+    // Messages to a running player (and nothing else is done).
+    enum class Message { None, Suspend, Resume, Quit } message = Message::None;
     unsigned width = 1920, height = 1080;
     unsigned frames = 150;
     double timeStep = 1.0 / 30.0;

@@ -1,7 +1,10 @@
 #include "player/ScenePlayer.h"
 
+#include "platform/audio/SoundDevice.h"
 #include "platform/render/Device.h"
 #include "scene/SceneContext.h"
+#include "sound/MusicPlaylist.h"
+#include "sound/SoundServices.h"
 
 namespace lumetra {
 
@@ -12,6 +15,8 @@ ScenePlayer::ScenePlayer(Device& device, ResourceLibrary library)
 }
 
 ScenePlayer::~ScenePlayer() {
+    playlist_.reset();  // the music stops before the scene it plays from goes
+    if (sound_ && CurrentSoundServices().device == sound_) CurrentSoundServices() = {};
     if (CurrentResourceManager() == document_.resources.get()) SetCurrentResourceManager(nullptr);
     if (CurrentScene().device == &device_) CurrentScene() = {};
 }
@@ -24,7 +29,25 @@ void ScenePlayer::Load(std::span<const uint8_t> bytes) {
     device_.SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED |
                                                        D3DCOLORWRITEENABLE_GREEN |
                                                        D3DCOLORWRITEENABLE_BLUE);
+    if (sound_) {
+        CurrentSoundServices().device = sound_;
+        CurrentSoundServices().fileBlocks = [resources = document_.resources.get()](
+                                                const DS_FileLink3& link) {
+            return resources->FileBytes(link);
+        };
+    }
     document_.root->PrepareSlides();
+    if (sound_) {
+        playlist_ = std::make_unique<MusicPlaylist>(sound_->Music());
+        playlist_->Prepare(document_.root->audioFiles);
+        playlist_->Start();
+    }
+}
+
+void ScenePlayer::ApplySound(uint32_t volume, bool mute) {
+    if (!sound_) return;
+    sound_->SetMasterVolume(volume, mute);
+    sound_->Music().SetVolume(volume, mute);
 }
 
 void ScenePlayer::SetPicturePosition(int mode) {
@@ -32,7 +55,10 @@ void ScenePlayer::SetPicturePosition(int mode) {
     document_.root->SetPicturePosition(mode);
 }
 
-void ScenePlayer::FrameMove(float t) { document_.root->FrameMove(t); }
+void ScenePlayer::FrameMove(float t) {
+    if (playlist_) playlist_->FrameMove();  // refills the music and notices a file's end
+    document_.root->FrameMove(t);
+}
 
 void ScenePlayer::Render() {
     device_.BeginScene();

@@ -14,6 +14,10 @@
 namespace lumetra {
 
 class Device;
+class MusicPlaylist;
+namespace audio {
+class SoundDevice;
+}
 
 class ScenePlayer {
 public:
@@ -22,9 +26,14 @@ public:
     ScenePlayer(const ScenePlayer&) = delete;
     ScenePlayer& operator=(const ScenePlayer&) = delete;
 
-    // Reads the document and prepares its slides. Throws DocumentError when the bytes are
-    // not a document the player can play.
+    // Plays the sound layers and the music on `device` (call before Load). Without one the
+    // scene is silent.
+    void UseSound(audio::SoundDevice* device) { sound_ = device; }
+    // Reads the document, prepares its slides and starts the music. Throws DocumentError when
+    // the bytes are not a document the player can play.
     void Load(std::span<const uint8_t> document);
+    // The sound volume (0 to 100) and mute of the sound layers and the music.
+    void ApplySound(uint32_t volume, bool mute);
     // 0 stretch, 1 fit, 2 fill; other values are taken as fill.
     void SetPicturePosition(int mode);
     // Moves the scene to t seconds on the frame-move clock.
@@ -40,6 +49,8 @@ private:
     ResourceLibrary library_;
     TextureFactory textures_;
     SceneDocument document_;
+    audio::SoundDevice* sound_ = nullptr;
+    std::unique_ptr<MusicPlaylist> playlist_;
 };
 
 }  // namespace lumetra

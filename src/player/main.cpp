@@ -1,21 +1,25 @@
-// lumetra: plays a scene document. Headless for now: renders frames offscreen and writes
-// them as PNG files.
+// lumetra: plays a scene document as the desktop background, in a window, or headless
+// (frames rendered offscreen and written as PNG files).
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <thread>
 
 #include "base/Random.h"
 #include "document/DocumentError.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "player/ContactSheet.h"
+#include "player/DesktopRun.h"
 #include "player/DocumentSource.h"
 #include "player/PlayerOptions.h"
 #include "player/ScenePlayer.h"
+#include "shell/FramePacer.h"
+#include "shell/SettingsStore.h"
 
 namespace {
 
@@ -99,8 +103,14 @@ int RunHeadless(const PlayerOptions& options, ScenePlayer& player) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The autostart entry starts the player with exactly "-d": wait for the session to settle.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (IsDelayedStart(argc, argv)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDelayedStartMs));
+        args.clear();
+    }
     std::string error;
-    const auto options = ParsePlayerOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto options = ParsePlayerOptions(args, error);
     if (!options) {
         std::cerr << "lumetra: " << error << "\n" << kPlayerUsage;
         return 2;
@@ -113,6 +123,7 @@ int main(int argc, char** argv) {
         std::cout << "lumetra " << LUMETRA_VERSION << "\n";
         return 0;
     }
+    if (options->message != PlayerOptions::Message::None) return SendMessageToPlayer(options->message);
     if (options->seed) ds_srand(*options->seed);
 
     std::vector<uint8_t> document;
@@ -123,6 +134,9 @@ int main(int argc, char** argv) {
         std::cerr << kWrongFormat << "\n" << e.what() << "\n";
         return 1;
     }
+
+    const char* display = std::getenv("DISPLAY");
+    if (!options->headless && display && *display) return RunDesktop(*options, document, source);
 
     auto device = CreateHeadlessDevice(options->width, options->height);
     if (!device) {
@@ -143,6 +157,7 @@ int main(int argc, char** argv) {
         std::cerr << kWrongFormat << "\n" << source << ": " << e.what() << "\n";
         return 1;
     }
-    player.SetPicturePosition(options->picturePosition.value_or(2));
+    player.SetPicturePosition(options->picturePosition.value_or(
+        static_cast<int>(ClampPicPos(SettingsStore(SettingsStore::DefaultDirectory()).GetPicPos()))));
     return RunHeadless(*options, player);
 }

@@ -1,0 +1,166 @@
+#include "player/DesktopRun.h"
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "document/DocumentError.h"
+#include "platform/audio/SoundDevice.h"
+#include "platform/render/EglContext.h"
+#include "platform/render/GlDevice.h"
+#include "platform/x11/HostWindow.h"
+#include "platform/x11/ShutdownSignals.h"
+#include "player/ScenePlayer.h"
+#include "shell/FramePacer.h"
+#include "shell/SettingsStore.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
+
+class DesktopPlayer final : public LoopHost {
+public:
+    DesktopPlayer(HostWindow& host, GlDevice& device, SettingsStore& settings,
+                  audio::SoundDevice& sound, const std::vector<uint8_t>& document,
+                  const PlayerOptions& options)
+        : host_(host), device_(device), settings_(settings), sound_(sound), document_(document),
+          options_(options), start_(std::chrono::steady_clock::now()) {}
+
+    // Reads the document, prepares it and applies the settings. Throws DocumentError.
+    void StartScene() {
+        scene_.reset();
+        auto scene = std::make_unique<ScenePlayer>(device_, ResourceLibrary(Library()));
+        scene->UseSound(&sound_);
+        scene->Load(document_);
+        scene->SetPicturePosition(options_.picturePosition.value_or(
+            static_cast<int>(ClampPicPos(settings_.GetPicPos()))));
+        scene->ApplySound(ClampSoundVolume(settings_.GetSoundVolume()), settings_.GetMute());
+        scene_ = std::move(scene);
+    }
+
+    bool DispatchEvent() override {
+        HostEvent event;
+        if (!host_.PollEvent(&event)) return false;
+        switch (event) {
+            case HostEvent::Close:
+                quit_ = true;
+                break;
+            case HostEvent::Redraw:
+                RunFrame();
+                break;
+            case HostEvent::Suspend:
+                // The scene goes (its music with it); nothing is drawn until resumed.
+                scene_.reset();
+                host_.Hide();
+                break;
+            case HostEvent::Resume:
+                if (scene_) break;
+                host_.Show();
+                try {
+                    StartScene();  // the document is read again: the scene plays from the start
+                } catch (const std::exception& e) {
+                    std::cerr << "lumetra: cannot play the document again: " << e.what() << "\n";
+                }
+                break;
+        }
+        return true;
+    }
+    void WaitForEvents(int timeoutMs) override { host_.WaitForEvents(timeoutMs); }
+    void RunFrame() override {
+        if (!scene_) return;
+        const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start_;
+        scene_->FrameMove(static_cast<float>(t.count()));
+        scene_->Render();
+        device_.Present();
+    }
+    uint32_t CurrentFramePeriodMs() override { return FramePeriodMs(settings_.GetSleepTime()); }
+    bool QuitRequested() override { return quit_; }
+
+    void Stop() { scene_.reset(); }
+
+private:
+    std::string Library() const {
+        return options_.library ? *options_.library : DefaultLibraryDirectory().string();
+    }
+
+    HostWindow& host_;
+    GlDevice& device_;
+    SettingsStore& settings_;
+    audio::SoundDevice& sound_;
+    const std::vector<uint8_t>& document_;
+    const PlayerOptions& options_;
+    std::chrono::steady_clock::time_point start_;
+    std::unique_ptr<ScenePlayer> scene_;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+int SendMessageToPlayer(PlayerOptions::Message message) {
+    const PlayerMessage which = message == PlayerOptions::Message::Suspend ? PlayerMessage::Suspend
+                                : message == PlayerOptions::Message::Resume ? PlayerMessage::Resume
+                                                                             : PlayerMessage::Close;
+    std::string error;
+    if (SendPlayerMessage(which, &error)) return 0;
+    std::cerr << "lumetra: " << error << "\n";
+    return 1;
+}
+
+int RunDesktop(const PlayerOptions& options, const std::vector<uint8_t>& document,
+               const std::string& source) {
+    // One player at a time: the running one is asked to close and given time to leave.
+    if (CloseRunningInstances() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kInstanceLeaveMs));
+    }
+    InstallShutdownSignals();
+
+    HostWindowOptions windowOptions;
+    windowOptions.preview = options.window;
+    windowOptions.width = static_cast<int>(options.width);
+    windowOptions.height = static_cast<int>(options.height);
+    std::string error;
+    auto host = HostWindow::Create(windowOptions, &error);
+    if (!host) {
+        std::cerr << "lumetra: cannot open the window: " << error << "\n";
+        return 1;
+    }
+    SettingsStore settings(SettingsStore::DefaultDirectory());
+    if (!settings.OpenKey()) {
+        std::cerr << "lumetra: cannot use the settings folder " << SettingsStore::DefaultDirectory()
+                  << "\n";
+        return 1;
+    }
+    auto sound = audio::StartSoundDevice();  // silent, never failing, without a sound card
+    const HostRect rect = host->Rect();
+    auto device = GlDevice::Create(EglContext::CreateForX11Window(host->NativeDisplay(), host->NativeWindow()),
+                                   static_cast<UINT>(rect.width), static_cast<UINT>(rect.height));
+    if (!device) {
+        std::cerr << "lumetra: no rendering device could be made for the window (OpenGL 3.3)\n";
+        return 1;
+    }
+
+    DesktopPlayer player(*host, *device, settings, *sound, document, options);
+    try {
+        player.StartScene();
+    } catch (const DocumentError& e) {
+        std::cerr << kWrongFormat << "\n" << source << ": " << e.Reason() << " at byte " << e.Offset() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << kWrongFormat << "\n" << source << ": the document needs more memory than there is\n";
+        return 1;
+    }
+    host->Show();
+    SteadyFrameClock clock;
+    FramePacer pacer(clock);
+    pacer.ArmTimer(FramePeriodMs(settings.GetSleepTime()));
+    RunFrameLoop(player, pacer);
+    player.Stop();
+    sound->StopOutput();
+    return 0;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,20 @@
+#pragma once
+// The player on the desktop: the host window (below the icons, or an ordinary window), the
+// settings, the sound, and the paced frame loop with its suspend and resume.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "player/PlayerOptions.h"
+
+namespace lumetra {
+
+// Plays `document` until a close request or a shutdown signal; returns the exit status.
+int RunDesktop(const PlayerOptions& options, const std::vector<uint8_t>& document,
+               const std::string& source);
+
+// Sends --suspend, --resume or --quit to a running player; returns the exit status.
+int SendMessageToPlayer(PlayerOptions::Message message);
+
+}  // namespace lumetra
