@@ -3,15 +3,14 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <thread>
 
-#include "document/DocumentError.h"
 #include "platform/audio/SoundDevice.h"
 #include "platform/render/EglContext.h"
 #include "platform/render/GlDevice.h"
 #include "platform/x11/HostWindow.h"
 #include "platform/x11/ShutdownSignals.h"
+#include "player/Messages.h"
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"
 #include "shell/SettingsStore.h"
@@ -19,8 +18,6 @@
 namespace lumetra {
 
 namespace {
-
-constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
 
 class DesktopPlayer final : public LoopHost {
 public:
@@ -144,15 +141,7 @@ int RunDesktop(const PlayerOptions& options, const std::vector<uint8_t>& documen
     }
 
     DesktopPlayer player(*host, *device, settings, *sound, document, options);
-    try {
-        player.StartScene();
-    } catch (const DocumentError& e) {
-        std::cerr << kWrongFormat << "\n" << source << ": " << e.Reason() << " at byte " << e.Offset() << "\n";
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::cerr << kWrongFormat << "\n" << source << ": the document needs more memory than there is\n";
-        return 1;
-    }
+    if (!LoadOrReport([&] { player.StartScene(); }, source)) return 1;
     host->Show();
     SteadyFrameClock clock;
     FramePacer pacer(clock);

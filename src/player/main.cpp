@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "base/Random.h"
-#include "document/DocumentError.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "player/ContactSheet.h"
 #include "player/DesktopRun.h"
 #include "player/DocumentSource.h"
+#include "player/Messages.h"
 #include "player/PlayerOptions.h"
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"
@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace lumetra;
-
-constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
 
 std::string SelfPath() {
     std::error_code error;
@@ -131,7 +129,7 @@ int main(int argc, char** argv) {
     try {
         std::tie(document, source) = ChooseDocument(*options);
     } catch (const std::exception& e) {
-        std::cerr << kWrongFormat << "\n" << e.what() << "\n";
+        ReportWrongFormat(options->document.value_or("the document"), e.what());
         return 1;
     }
 
@@ -145,18 +143,7 @@ int main(int argc, char** argv) {
     }
     const fs::path library = options->library ? fs::path(*options->library) : DefaultLibraryDirectory();
     ScenePlayer player(*device, ResourceLibrary(library));
-    try {
-        player.Load(document);
-    } catch (const DocumentError& e) {
-        std::cerr << kWrongFormat << "\n" << source << ": " << e.Reason() << " at byte " << e.Offset() << "\n";
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::cerr << kWrongFormat << "\n" << source << ": the document needs more memory than there is\n";
-        return 1;
-    } catch (const std::length_error& e) {
-        std::cerr << kWrongFormat << "\n" << source << ": " << e.what() << "\n";
-        return 1;
-    }
+    if (!LoadOrReport([&] { player.Load(document); }, source)) return 1;
     player.SetPicturePosition(options->picturePosition.value_or(
         static_cast<int>(ClampPicPos(SettingsStore(SettingsStore::DefaultDirectory()).GetPicPos()))));
     return RunHeadless(*options, player);

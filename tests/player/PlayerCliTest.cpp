@@ -93,7 +93,7 @@ TEST_F(PlayerCli, DocumentsThatCannotBeReadAreRefusedWithTheMessage) {
         SCOPED_TRACE(path);
         const Outcome run = Player("--headless --frames 1 --size 32x18 " + path);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err.rfind("Cannot open file: Wrong file format.\n", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.rfind("Lumetra Manager: Cannot open file: Wrong file format.\n", 0), 0u) << run.err;
     }
     const Outcome cutRun = Player("--headless --frames 1 --size 32x18 " + File("cut2.lumetra", cut));
     EXPECT_NE(cutRun.err.find("at byte"), std::string::npos) << cutRun.err;
