@@ -17,6 +17,7 @@ struct ColorOverlayQuad;
 struct PlacedQuad;
 struct TexturedOverlayQuad;
 class RenderTargetPair;
+class TexturedSpriteMesh;
 
 class DS_ABRender : public DS_IOF_Item {
 public:
@@ -48,6 +49,10 @@ public:
     virtual RenderTargetPair& EndSceneCopy(bool clear) = 0;
     virtual bool UsesSceneCopy() const { return false; }
     virtual void PictureChanged() = 0;
+    // Draws a sprite mesh with its current picture frame modulated by the vertex colours,
+    // then once more with its second-layer texture when it has one; additive meshes add
+    // their light to what is behind.
+    virtual void DrawTexturedMesh(TexturedSpriteMesh& mesh) = 0;
 };
 
 }  // namespace lumetra

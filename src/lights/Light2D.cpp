@@ -6,6 +6,7 @@
 #include "scene/DocResManager.h"
 #include "scene/LibraryNames.h"
 #include "scene/SceneContext.h"
+#include "scene/SpriteGeometry.h"
 #include "scene/StoredParams.h"
 #include "scene/TextureFactory.h"
 
@@ -264,6 +265,43 @@ RenderTargetPair& DS_2D_Light::EndSceneCopy(bool clear) {
 void DS_2D_Light::PictureChanged() {
     LoadPicture();
     SetScreenSize(currentWidth_, currentHeight_);
+}
+
+void DS_2D_Light::DrawTexturedMesh(TexturedSpriteMesh& mesh) {
+    Device* device = CurrentScene().device;
+    if (!device) return;
+    const DS_IndexedMesh<DX_V::PCT>& geometry = mesh.Mesh();
+    SharedSceneView().Transform(*device, geometry.world);
+    if (!mesh.BindFrame(*device)) return;
+    const bool additive = mesh.Additive();
+    const std::shared_ptr<Texture>& second = mesh.SecondLayer();
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    // With a second layer the sprites are laid normally and the second layer adds.
+    device->SetRenderState(D3DRS_DESTBLEND,
+                           additive && !second ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+    const auto draw = [&] {
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, geometry.vertexCount, 0,
+                                     geometry.indexedPrimitiveCount);
+    };
+    draw();
+    if (second) {
+        device->SetTexture(0, second);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetRenderState(D3DRS_DESTBLEND, additive ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+        draw();
+    }
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    // The picture and overlay draws expect the stage as the light's reset leaves it.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
 }
 
 }  // namespace lumetra

@@ -48,6 +48,7 @@ public:
     std::shared_ptr<Texture> SwapSceneCopy() override;
     RenderTargetPair& EndSceneCopy(bool clear) override;
     void PictureChanged() override;
+    void DrawTexturedMesh(TexturedSpriteMesh& mesh) override;
 
     DS_ImageFileLink picture;  // default: library picture 5
     DSM_Camera camera;

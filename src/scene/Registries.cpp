@@ -1,6 +1,7 @@
 #include "scene/Registries.h"
 
 #include "lights/Light2D.h"
+#include "particles/FlowConstructor.h"
 #include "scene/ABObjConstructor.h"
 #include "scene/SlideContainer.h"
 #include "sound/SoundCtrl.h"
@@ -42,6 +43,8 @@ const Registry<DS_ABObj_Constructor>& LayerRegistry() {
         Registry<DS_ABObj_Constructor> r;
         r.Register(DS_WAV_Constructor::kClassName,
                    ReaderOf<DS_WAV_Constructor, DS_ABObj_Constructor>());
+        r.Register(DS_FlowConstructor::kClassName, ReaderOf<DS_FlowConstructor, DS_ABObj_Constructor>());
+        r.Register(DS_RainConstructor::kClassName, ReaderOf<DS_RainConstructor, DS_ABObj_Constructor>());
         return r;
     }();
     return registry;

@@ -1,0 +1,91 @@
+#pragma once
+// Flowing layers: sprites stream across the layer's area in one direction, drifting
+// sideways, and each edge of the area decides what happens to a sprite that reaches it (fade
+// out and come back on the other side after a pause, bounce, or wait outside and come back
+// reversed). Rain is a flow with rain defaults: straight down, fast, drops along the fall,
+// twinkling.
+
+#include <array>
+
+#include "params/ControlSet.h"
+#include "params/ScaledParams.h"
+#include "particles/ParticleSystemCtrl.h"
+
+namespace lumetra {
+
+// The behaviour at one edge of a flow's area.
+class DS_BoundControl : public DS_IOF_Item {
+public:
+    LUMETRA_STORED_CLASS(DS_BoundControl, 1)
+
+    enum Mode : int { kFadeAndReappear = 0, kBounce = 1, kWaitAndReturn = 2 };
+
+    void Fields(FieldVisitor& v) override;
+
+    int32_t edgeIndex = -1;  // 0 top, 1 bottom, 2 left, 3 right; set by the flow
+    MediaParamT<int> mode{kFadeAndReappear};
+    MediaParamT<unsigned int> fadeOut{0};  // milliseconds
+    MediaParamT<unsigned int> fadeIn{0};
+    MediaParamT<unsigned int> minWait{0};
+    MediaParamT<unsigned int> maxWait{0};
+};
+
+class DS_FlowConstructor : public DS_ParticleSystemCtrl {
+public:
+    LUMETRA_STORED_CLASS(DS_FlowConstructor, 4)
+
+    enum Edge : int { kTop = 0, kBottom = 1, kLeft = 2, kRight = 3 };
+    enum Orientation : int { kUpright = 0, kAlongFlow = 1, kMirroredByX = 2, kFlippedByY = 3 };
+
+    DS_FlowConstructor();
+    void Fields(FieldVisitor& v) override;
+    std::unique_ptr<DS_ParticleSystemCtrl> Clone() override;
+
+    void Spawn(Particle& p) override;
+    void UpdateParticle(Particle& p) override;
+
+    // The direction vectors for a direction in degrees (counter-clockwise, 0 right, 270
+    // down); called when the direction changes and by Clone.
+    void SetDirection(unsigned int degrees);
+
+    MediaParamT<unsigned int> direction{0};
+    UINTSclaleTo<float> driftAmplitude{3.0f, 0.0f, 0};  // strength of the sideways drift
+    UINTSclaleTo<float> driftRate{0.25f, 0.0f, 0};      // drift changes per unit of time
+    float flowSpeed = 0;                                // pixels per unit of layer time
+    MediaParamT<int> orientation{kUpright};
+    std::array<DS_BoundControl, 4> edges;  // top, bottom, left, right
+
+    D3DXVECTOR4 along, across;  // derived from direction and flow speed
+    D3DXMATRIX directionMatrix;
+
+protected:
+    // Clone's second half: the derived values of a fresh copy.
+    void FinishClone(DS_FlowConstructor& copy) const;
+    void Orient(Particle& p) const;
+
+private:
+    bool EdgeStep(Particle& p, int edge);
+    void Continue(Particle& p, int edge);
+    bool Leaves(const Particle& p, int edge) const;
+    bool Touches(const Particle& p, int edge) const;
+
+    ControlSet<DS_FlowConstructor> bindings_{this};
+};
+
+class DS_RainConstructor : public DS_FlowConstructor {
+public:
+    LUMETRA_STORED_CLASS(DS_RainConstructor, 1)
+
+    DS_RainConstructor();
+    void Fields(FieldVisitor& v) override;
+    std::unique_ptr<DS_ParticleSystemCtrl> Clone() override;
+
+    void Spawn(Particle& p) override;
+    // The edge rules run on the drop's own edge fade, so the twinkle (its pulse) and the
+    // fade at the edges do not disturb each other.
+    void UpdateParticle(Particle& p) override;
+
+    D3DXMATRIX tilt;  // turns the drops along the fall; not stored
+};
+
+}  // namespace lumetra

@@ -1,0 +1,152 @@
+#include "particles/ParticleSystemCtrl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Random.h"
+#include "particles/SpriteArrayObj.h"
+#include "scene/DocResManager.h"
+#include "scene/SceneView.h"
+
+namespace lumetra {
+
+namespace {
+float PictureWidth() {
+    return static_cast<float>(SharedScreenGeometry().pictureWidth);
+}
+float PictureHeight() {
+    return static_cast<float>(SharedScreenGeometry().pictureHeight);
+}
+}  // namespace
+
+std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::CreateObject() {
+    ResolvePictures();
+    return std::make_unique<DS_SpriteArrayObj>(Clone());
+}
+
+void DS_ParticleSystemCtrl::ResolvePictures() {
+    DS_DocResManager* resources = CurrentResourceManager();
+    if (picture.path.empty() && resources) {
+        if (!legacyFrames.empty()) {
+            const FileKey key = resources->RegisterBlocks(legacyFrames, legacyDelays);
+            picture.path = key.path;
+            picture.ident = key.ident;
+        }
+        if (!legacySecond.bytes.empty()) {
+            const FileKey key = resources->RegisterBlocks({legacySecond}, {});
+            picture2.path = key.path;
+            picture2.ident = key.ident;
+        }
+    }
+    legacyFrames.clear();
+    legacyDelays.clear();
+    legacySecond = {};
+}
+
+uint32_t DS_ParticleSystemCtrl::DrawnCount() const {
+    return std::min<uint32_t>(count.value, kMaxSpriteQuads);
+}
+
+void DS_ParticleSystemCtrl::BaseInit(Particle& p) {
+    p.motion = {};
+    p.velocity = {};
+    p.vRange[0] = p.uRange[0] = 0;
+    p.vRange[1] = p.uRange[1] = 1;
+    // A strip of 0 frames counts as one.
+    p.aspect = pictureAspect * (sheet ? static_cast<float>(std::max<uint32_t>(frames, 1)) : 1.0f);
+    p.right = {1, 0, 0};
+    p.up = {0, 1, 0};
+    p.position = {100, 100, 0};
+    p.scale = RandomBetween(scaleMin, scaleMax);
+    SizeFromScale(p);
+}
+
+void DS_ParticleSystemCtrl::PulseInit(Particle& p) {
+    p.resumeTime = p.waitClock = 0;
+    p.lastChange = 0;
+    p.reappearing = false;
+    p.stopped = false;
+    p.pulse = 1;
+    p.edge = -1;
+    p.edgeFade = 1;
+    p.pulseStep = RandomCoin() ? -pulseRate : pulseRate;
+    Colour(p);
+}
+
+void DS_ParticleSystemCtrl::SizeFromScale(Particle& p) const {
+    const float c = p.scale * static_cast<float>(size.value) * 0.5f;
+    if (p.aspect < 1) {
+        p.halfWidth = c;
+        p.halfHeight = p.aspect * c;
+    } else {
+        p.halfHeight = c;
+        p.halfWidth = c / p.aspect;
+    }
+}
+
+void DS_ParticleSystemCtrl::Pulse(Particle& p, bool respawn) {
+    p.pulse += step * p.pulseStep;
+    if (p.pulse < pulseMin) {
+        if (respawn) Spawn(p);
+        p.pulse = pulseMin;
+        p.pulseStep = -p.pulseStep;
+    } else if (p.pulse > pulseMax) {
+        p.pulse = pulseMax;
+        p.pulseStep = -p.pulseStep;
+    }
+}
+
+void DS_ParticleSystemCtrl::Colour(Particle& p) const {
+    const float alpha = static_cast<float>(transparency.result) * p.pulse * p.edgeFade;
+    // Truncated toward zero and masked to the byte, as stored documents expect; a value
+    // that is not a number (a broken pulse range) counts as 0.
+    const uint32_t a = static_cast<uint32_t>(TruncToInt32(std::isnan(alpha) ? 0.0f : alpha)) & 0xFF;
+    const uint32_t c = colour.value;
+    p.colour = (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+D3DXVECTOR3 DS_ParticleSystemCtrl::RandomPoint() const {
+    const float x = RandomBetween(Left(), Right());
+    const float y = RandomBetween(Top(), Bottom());
+    return {x, y, 0};
+}
+
+float DS_ParticleSystemCtrl::Left() const {
+    return x0 * PictureWidth();
+}
+float DS_ParticleSystemCtrl::Right() const {
+    return x1 * PictureWidth();
+}
+float DS_ParticleSystemCtrl::Top() const {
+    return y0 * PictureHeight();
+}
+float DS_ParticleSystemCtrl::Bottom() const {
+    return y1 * PictureHeight();
+}
+
+bool DS_ParticleSystemCtrl::GoneLeft(const Particle& p) const {
+    return Left() > p.position.x + std::fabs(p.halfWidth);
+}
+bool DS_ParticleSystemCtrl::GoneRight(const Particle& p) const {
+    return Right() < p.position.x - std::fabs(p.halfWidth);
+}
+bool DS_ParticleSystemCtrl::GoneDown(const Particle& p) const {
+    return Bottom() < p.position.y - std::fabs(p.halfHeight);
+}
+bool DS_ParticleSystemCtrl::GoneUp(const Particle& p) const {
+    return Top() > p.position.y + std::fabs(p.halfHeight);
+}
+bool DS_ParticleSystemCtrl::TouchesTop(const Particle& p) const {
+    return Top() > p.position.y - p.halfHeight;
+}
+bool DS_ParticleSystemCtrl::TouchesBottom(const Particle& p) const {
+    return Bottom() < p.position.y + p.halfHeight;
+}
+bool DS_ParticleSystemCtrl::TouchesLeft(const Particle& p) const {
+    return Left() > p.position.x - p.halfWidth;
+}
+bool DS_ParticleSystemCtrl::TouchesRight(const Particle& p) const {
+    return Right() < p.position.x + p.halfWidth;
+}
+
+}  // namespace lumetra
