@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "params/MediaRectangle.h"
 #include "platform/render/Device.h"
 
 namespace lumetra {
@@ -147,6 +148,12 @@ D3DXVECTOR2 SceneView::ScreenToPicture(float x, float y) const {
     D3DXVECTOR4 out;
     D3DXVec2Transform(&out, &p, &inverse);
     return {out.x, out.y};
+}
+
+bool Contains(const MediaRectangle& rectangle, float x, float y) {
+    const D3DXVECTOR2 p = SharedSceneView().ScreenToPicture(x, y);
+    return static_cast<float>(rectangle.left.value) <= p.x && p.x <= static_cast<float>(rectangle.right.value) &&
+           static_cast<float>(rectangle.top.value) <= p.y && p.y <= static_cast<float>(rectangle.bottom.value);
 }
 
 }  // namespace lumetra

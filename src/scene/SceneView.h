@@ -12,6 +12,8 @@
 
 namespace lumetra {
 
+class MediaRectangle;
+
 class Device;
 
 // Placement modes: how a picture of one size is fitted onto a surface of another.
@@ -99,5 +101,9 @@ private:
 
 // The one view the light and the scene objects share.
 SceneView& SharedSceneView();
+
+// Whether a point on the back buffer (pixels) lies on a rectangle of the picture (picture
+// pixels, edges included), through the shared view.
+bool Contains(const MediaRectangle& rectangle, float x, float y);
 
 }  // namespace lumetra

@@ -12,6 +12,7 @@
 #include "platform/render/RecordingDevice.h"
 #include "player/ScenePlayer.h"
 #include "scene/SceneContext.h"
+#include "params/MediaRectangle.h"
 #include "scene/SceneView.h"
 #include "scene/ViewObjCtrl.h"
 
@@ -72,6 +73,18 @@ TEST(SceneView, PlacementModesCoverTheSurfaceAsTheySay) {
         EXPECT_NEAR(back.x, 1280, 0.01);
         EXPECT_NEAR(back.y, 1024, 0.01);
     }
+}
+
+TEST(SceneView, RectanglesContainScreenPointsThroughThePlacement) {
+    SceneView& view = SharedSceneView();
+    view.ComputeView(1280, 1024, 1920, 1080, kPlacementFit);  // picture at x 285, scale 1.0547
+    view.SetCameraOffset(1, 0, 0);
+    MediaRectangle rect;
+    rect.left.value = 0, rect.right.value = 640, rect.top.value = 0, rect.bottom.value = 512;
+    EXPECT_TRUE(Contains(rect, 285, 0));     // the picture's top-left corner, edge included
+    EXPECT_TRUE(Contains(rect, 960, 540));   // the picture's centre
+    EXPECT_FALSE(Contains(rect, 284, 10));   // the border left of the picture
+    EXPECT_FALSE(Contains(rect, 1000, 600)); // the lower right quarter
 }
 
 TEST(SceneView, CameraOffsetMovesTheZoomedPictureAcrossItsMargin) {
