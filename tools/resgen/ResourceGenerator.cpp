@@ -127,6 +127,45 @@ Rgba DefaultPicture(float u, float v) {
     return c;
 }
 
+// A rainy day: low grey clouds, dark wooded hills and a stream running across the meadow
+// in front of them.
+Rgba RainyPicture(float u, float v) {
+    const float horizon = 0.5f;
+    if (v < horizon) {
+        const float ridge = horizon - 0.14f * Fractal(u, 0.5f, 3, 5, 41);
+        if (v > ridge) {
+            const float trees = Fractal(u * 4.0f, v * 4.0f, 8, 3, 43);
+            return Mix(Rgba{0.10f, 0.16f, 0.13f}, Rgba{0.16f, 0.22f, 0.18f}, trees);
+        }
+        const float clouds = Fractal(u * 0.8f, v * 1.6f, 4, 5, 47);
+        Rgba c = Mix(Rgba{0.62f, 0.65f, 0.70f}, Rgba{0.36f, 0.39f, 0.45f}, clouds);
+        return Mix(c, Rgba{0.70f, 0.72f, 0.76f}, Smooth(0.2f, horizon, v) * 0.4f);
+    }
+    // The stream: a band that bends gently, lighter where it mirrors the sky.
+    const float centre = 0.79f + 0.03f * std::sin(u * 6.2831853f * 1.5f);
+    const float distance = std::fabs(v - centre);
+    const float grass = Fractal(u * 3.0f, v * 6.0f, 8, 4, 53);
+    Rgba meadow = Mix(Rgba{0.16f, 0.28f, 0.14f}, Rgba{0.26f, 0.38f, 0.20f}, grass);
+    meadow = Mix(meadow, Rgba{0.10f, 0.18f, 0.10f}, (v - horizon) * 0.8f);
+    const float ripple = Fractal(u * 6.0f, v * 24.0f, 8, 3, 59);
+    const Rgba water = Mix(Rgba{0.30f, 0.38f, 0.46f}, Rgba{0.55f, 0.60f, 0.66f}, ripple);
+    return Mix(water, meadow, Smooth(0.045f, 0.06f, distance));
+}
+
+// A falling drop: a thin bright streak, faint at its tail (top) and strongest near its head.
+Rgba RainDrop(float u, float v) {
+    const float across = std::exp(-std::pow((u - 0.5f) * 5.0f, 2.0f));
+    const float along = Smooth(0.0f, 0.8f, v) * Smooth(1.0f, 0.9f, v);
+    return {1, 1, 1, across * along};
+}
+
+// A glint on the stream: a soft round spark with a bright core.
+Rgba Glint(float u, float v) {
+    const float d = std::hypot(u - 0.5f, v - 0.5f) * 2;
+    const float halo = Smooth(1.0f, 0.2f, d) * 0.6f, core = Smooth(0.35f, 0.0f, d);
+    return {1, 1, 1, std::min(1.0f, halo + core)};
+}
+
 // A corner bracket of the editing aids, opening towards the picture's inside.
 Rgba CornerMarker(float u, float v, bool right, bool bottom) {
     const float x = right ? 1 - u : u, y = bottom ? 1 - v : v;
@@ -177,6 +216,11 @@ int main(int argc, char** argv) {
                   const float h = Fractal(u, v, 4, 5, 31);
                   return Rgba{h, h, h};
               }));
+        // 110: the rainy-day picture of the demo's second slide.
+        Write(dds / "110", PictureResource({Png(1280, 800, RainyPicture)}));
+        // 111: a rain drop; 112: a glint on flowing water (sprites of particle layers).
+        Write(dds / "111", PictureResource({Png(8, 64, RainDrop)}));
+        Write(dds / "112", PictureResource({Png(32, 32, Glint)}));
         // 54, 55, 56, 57: corner markers (top left, top right, bottom left, bottom right).
         Write(dds / "54", Png(64, 64, [](float u, float v) { return CornerMarker(u, v, false, false); }));
         Write(dds / "55", Png(64, 64, [](float u, float v) { return CornerMarker(u, v, true, false); }));
