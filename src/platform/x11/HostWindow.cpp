@@ -266,13 +266,13 @@ void HostWindow::Show() {
         if (s.icons < 0) XLowerWindow(impl_->display, impl_->window);
         KeepStacking();
     }
-    XFlush(impl_->display);
+    XSync(impl_->display, False);  // mapped when Show returns, for anyone who looks next
 }
 
 void HostWindow::Hide() {
     XUnmapWindow(impl_->display, impl_->window);
     shown_ = false;
-    XFlush(impl_->display);
+    XSync(impl_->display, False);  // unmapped when Hide returns
 }
 
 void HostWindow::KeepStacking(bool requested) {
