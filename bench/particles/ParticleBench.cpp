@@ -1,0 +1,83 @@
+// Cost of the rain rules: one frame of a rain layer (every drop's update, then the vertex
+// rewrite) against a plain loop that only writes the same vertices, for 10,000 and 100,000
+// drops, on the recording device (CPU only). Reported per particle per frame.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "base/Random.h"
+#include "particles/FlowConstructor.h"
+#include "particles/SpriteArrayObj.h"
+#include "platform/render/RecordingDevice.h"
+#include "scene/SceneContext.h"
+#include "scene/SceneView.h"
+
+namespace {
+
+using namespace lumetra;
+
+struct Scene {
+    Scene() {
+        CurrentScene().device = &device;
+        SharedScreenGeometry().pictureWidth = 1920;
+        SharedScreenGeometry().pictureHeight = 1080;
+        ds_srand(1);
+    }
+    ~Scene() { CurrentScene().device = nullptr; }
+    RecordingDevice device{64, 64};
+};
+
+std::unique_ptr<DS_SpriteArrayObj> Rain(uint32_t count) {
+    DS_RainConstructor rain;
+    rain.count.value = count;
+    rain.size.value = 24;
+    rain.pulseRate = 0.6f;
+    rain.pulseMin = 0.3f;
+    auto object = rain.CreateObject();
+    return std::unique_ptr<DS_SpriteArrayObj>(static_cast<DS_SpriteArrayObj*>(object.release()));
+}
+
+void RainFrame(benchmark::State& state) {
+    Scene scene;
+    auto object = Rain(static_cast<uint32_t>(state.range(0)));
+    float t = 0;
+    for (auto _ : state) {
+        t += 1 / 60.0f;
+        object->Update(t);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same vertex writes with no rules: each particle's quad at its position.
+void PlainVertexWrite(benchmark::State& state) {
+    Scene scene;
+    auto object = Rain(static_cast<uint32_t>(state.range(0)));
+    float shift = 0;
+    for (auto _ : state) {
+        shift += 1;
+        void* data = nullptr;
+        object->vertexBuffer->Lock(0, 0, &data, 0);
+        auto* v = static_cast<DX_V::PCT*>(data);
+        for (const Particle& p : object->particles) {
+            const float x = p.position.x, y = p.position.y + shift;
+            const float hw = p.halfWidth, hh = p.halfHeight;
+            v[0] = {x - hw, y + hh, 0, p.colour, 0, 1};
+            v[1] = {x - hw, y - hh, 0, p.colour, 0, 0};
+            v[2] = {x + hw, y + hh, 0, p.colour, 1, 1};
+            v[3] = {x + hw, y - hh, 0, p.colour, 1, 0};
+            v += 4;
+        }
+        object->vertexBuffer->Unlock();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(RainFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainVertexWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
