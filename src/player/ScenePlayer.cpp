@@ -67,4 +67,13 @@ void ScenePlayer::Render() {
     device_.EndScene();
 }
 
+std::optional<Image> ScreenImage(Device& device) {
+    const auto backBuffer = device.GetBackBuffer();
+    auto image = backBuffer ? device.ReadSurface(*backBuffer) : std::nullopt;
+    if (image) {
+        for (size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 0xFF;
+    }
+    return image;
+}
+
 }  // namespace lumetra

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+
+#include "platform/render/Image.h"
 
 #include "scene/Document.h"
 #include "scene/ResourceLibrary.h"
@@ -52,5 +55,9 @@ private:
     audio::SoundDevice* sound_ = nullptr;
     std::unique_ptr<MusicPlaylist> playlist_;
 };
+
+// The back buffer as the screen shows it: its alpha never reaches the screen (the scene draws
+// colour only), so the image comes back opaque. Nothing when it cannot be read.
+std::optional<Image> ScreenImage(Device& device);
 
 }  // namespace lumetra

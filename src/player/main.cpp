@@ -51,16 +51,6 @@ std::pair<std::vector<uint8_t>, std::string> ChooseDocument(const PlayerOptions&
     return {std::vector<uint8_t>(demo.begin(), demo.end()), "the built-in demo"};
 }
 
-// The back buffer as the screen shows it: its alpha never reaches the screen, so the image is
-// written opaque.
-std::optional<Image> ScreenImage(Device& device) {
-    auto image = device.ReadSurface(*device.GetBackBuffer());
-    if (image) {
-        for (size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 0xFF;
-    }
-    return image;
-}
-
 // Writes an image, making its folder when needed.
 bool Save(const Image& image, const std::string& path) {
     std::error_code error;

@@ -18,11 +18,9 @@ namespace lumetra {
 namespace {
 
 Image Screen(Device& device) {
-    auto image = device.ReadSurface(*device.GetBackBuffer());
+    auto image = ScreenImage(device);
     EXPECT_TRUE(image.has_value());
-    if (!image) return {};
-    for (size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 0xFF;
-    return *image;
+    return image.value_or(Image{});
 }
 
 ResourceLibrary Library() {

@@ -19,13 +19,10 @@ namespace {
 
 using test::Bmp;
 
-// Opaque as the screen shows it (the back buffer's alpha never reaches the screen).
 Image Screen(Device& device) {
-    auto image = device.ReadSurface(*device.GetBackBuffer());
+    auto image = ScreenImage(device);
     EXPECT_TRUE(image.has_value());
-    if (!image) return {};
-    for (size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 0xFF;
-    return *image;
+    return image.value_or(Image{});
 }
 
 uint32_t Rgb(const Image& image, UINT x, UINT y) {
