@@ -53,7 +53,9 @@ struct PlacedQuad : ScreenQuadT<QuadVertex, D3DFVF_XYZ | D3DFVF_TEX1> {
         D3DXMatrixIdentity(&m);
         return m;
     }();
+    // Takes new vertices; the buffer is refilled only when they differ.
     void Set(const Quad& quad) {
+        if (std::memcmp(vertices.data(), quad.data(), sizeof(vertices)) == 0) return;
         for (size_t i = 0; i < 4; ++i) vertices[i] = quad[i];
         Changed();
     }

@@ -152,11 +152,11 @@ void DS_SlideShow_Light::FrameMove(float t) {
         fadeQuad_->SetRect(0, 0, static_cast<float>(width), static_cast<float>(height), 0x00000000);
     } else if (slides.size() >= 2) {
         float elapsed = t - slideStart_;
-        const auto& durations = *currentSlide_;  // the fade of this frame uses these
-        const float fadeIn = static_cast<float>(durations.fadeIn.value);
-        const float fadeOut = static_cast<float>(durations.fadeOut.value);
-        const float hold = static_cast<float>(durations.hold.value);
-        auto previous = currentSlide_;  // keeps the durations alive through the change
+        // This frame's fade uses the durations of the slide current at its start, also on the
+        // frame that changes slides (then with elapsed 0: black when it fades in).
+        const float fadeIn = static_cast<float>(currentSlide_->fadeIn.value);
+        const float fadeOut = static_cast<float>(currentSlide_->fadeOut.value);
+        const float hold = static_cast<float>(currentSlide_->hold.value);
         if (elapsed > fadeIn + fadeOut + hold) {
             currentSlide_->SetSoundsActive(false);
             currentSlide_ = slides[nextSlide_];
