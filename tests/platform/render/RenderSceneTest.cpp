@@ -361,7 +361,7 @@ TEST_F(RenderScene, DirectionalLightWithSpecularOnTheWaterVertex) {
         return Channel(c, 16) + Channel(c, 8) + Channel(c, 0);
     };
     EXPECT_GT(brightness(64 + 20, 20), brightness(64 + 44, 44) + 60);
-    EXPECT_TRUE(MatchesGolden("lighting_specular", image, 6, 1.0));
+    EXPECT_TRUE(MatchesGolden("lighting_highlight", image, 6, 1.0));
 }
 
 TEST_F(RenderScene, PlacedQuadsThroughOrthographicProjectionMatchPretransformed) {
