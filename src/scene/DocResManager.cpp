@@ -65,11 +65,13 @@ void DS_DocResManager::LoadStored(Device& device, TextureFactory& textures,
     device_ = &device;
     textures_ = &textures;
     library_ = &library;
+    // Delays by reference (the last entry of a reference counts), so that a document with
+    // many images and many delay lists is matched in n log n, not n × m.
+    std::map<FileKey, const std::vector<float>*> delaysByKey;
+    for (const auto& d : storedDelays) delaysByKey[d.key] = &d.delays;
     for (const auto& image : storedImages) {
-        const std::vector<float>* delays = nullptr;
-        for (const auto& d : storedDelays) {
-            if (d.key == image.key) delays = &d.delays;
-        }
+        const auto found = delaysByKey.find(image.key);
+        const std::vector<float>* delays = found == delaysByKey.end() ? nullptr : found->second;
         pictures_[image.key] = MakePicture(image.blocks, delays);
         rawFiles_[image.key] = &image.blocks;
     }
