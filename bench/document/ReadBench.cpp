@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "scene/Document.h"
+#include "show/Document.h"
 
 namespace lumetra {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lights/ABRender.h"
+#include "scene/ABRender.h"
 #include "params/ControlSet.h"
 #include "params/FileLink.h"
 #include "scene/Camera.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lights/ABRender.h"
+#include "scene/ABRender.h"
 #include "particles/ParticleSystemCtrl.h"
 #include "scene/DocResManager.h"
 #include "scene/LibraryNames.h"

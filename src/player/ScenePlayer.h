@@ -10,7 +10,7 @@
 
 #include "platform/render/Image.h"
 
-#include "scene/Document.h"
+#include "show/Document.h"
 #include "scene/ResourceLibrary.h"
 #include "scene/TextureFactory.h"
 

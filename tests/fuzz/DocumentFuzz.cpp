@@ -8,7 +8,7 @@
 #include <span>
 
 #include "DocTool.h"
-#include "scene/Document.h"
+#include "show/Document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumetra;

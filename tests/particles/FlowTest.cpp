@@ -6,7 +6,7 @@
 #include "ParticleSupport.h"
 #include "document/ArchiveVisitors.h"
 #include "particles/FlowConstructor.h"
-#include "scene/Registries.h"
+#include "show/Registries.h"
 
 namespace lumetra {
 namespace {

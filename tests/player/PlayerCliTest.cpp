@@ -12,7 +12,7 @@
 #include "../scene/SceneTestSupport.h"
 #include "lights/Light2D.h"
 #include "platform/render/Image.h"
-#include "scene/Document.h"
+#include "show/Document.h"
 
 namespace lumetra {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "../scene/SceneTestSupport.h"
 #include "lights/Light2D.h"
-#include "scene/Document.h"
+#include "show/Document.h"
 
 // Xlib last: its macros (Bool, Status, …) would clash with the names above.
 #include <X11/Xatom.h>

@@ -7,9 +7,9 @@
 #include "lights/Light2D.h"
 #include "scene/ABObj.h"
 #include "scene/BaseSpriteProp.h"
-#include "scene/ClassNames.h"
-#include "scene/Document.h"
-#include "scene/Registries.h"
+#include "show/ClassNames.h"
+#include "show/Document.h"
+#include "show/Registries.h"
 
 namespace lumetra {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/ArchiveVisitors.h"
-#include "scene/Registries.h"
+#include "show/Registries.h"
 #include "sound/SoundCtrl.h"
 
 namespace lumetra {

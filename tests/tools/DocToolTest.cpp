@@ -7,7 +7,7 @@
 
 #include "Base64.h"
 #include "DocTool.h"
-#include "scene/Document.h"
+#include "show/Document.h"
 
 namespace lumetra {
 namespace {

@@ -13,7 +13,7 @@
 #include "TeeVisitor.h"
 #include "player/DocumentSource.h"
 #include "document/ArchiveVisitors.h"
-#include "scene/Document.h"
+#include "show/Document.h"
 
 namespace lumetra {
 

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "Base64.h"
-#include "scene/Registries.h"
+#include "show/Registries.h"
 
 namespace lumetra {
 

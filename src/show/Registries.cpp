@@ -1,9 +1,9 @@
-#include "scene/Registries.h"
+#include "show/Registries.h"
 
 #include "lights/Light2D.h"
 #include "particles/FlowConstructor.h"
 #include "scene/ABObjConstructor.h"
-#include "scene/SlideContainer.h"
+#include "show/SlideContainer.h"
 #include "sound/SoundCtrl.h"
 
 namespace lumetra {

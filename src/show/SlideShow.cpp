@@ -1,12 +1,12 @@
 // The stored forms of the slide show, its slides and its music files.
 
-#include "scene/SlideShow.h"
+#include "show/SlideShow.h"
 
 #include "base/Types.h"
 #include "lights/Light2D.h"
 #include "platform/render/Device.h"
 #include "scene/SceneContext.h"
-#include "scene/Registries.h"
+#include "show/Registries.h"
 #include "scene/StoredParams.h"
 
 namespace lumetra {

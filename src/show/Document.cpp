@@ -1,4 +1,4 @@
-#include "scene/Document.h"
+#include "show/Document.h"
 
 #include "document/ArchiveVisitors.h"
 

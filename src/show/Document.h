@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/DocResManager.h"
-#include "scene/SlideShow.h"
+#include "show/SlideShow.h"
 
 namespace lumetra {
 

@@ -7,7 +7,7 @@
 #include "document/Item.h"
 #include "scene/AudioFile.h"
 #include "scene/ScreenQuads.h"
-#include "scene/SlideContainer.h"
+#include "show/SlideContainer.h"
 
 namespace lumetra {
 

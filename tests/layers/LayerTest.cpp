@@ -1,0 +1,170 @@
+// The layering of the sources: which folder may include which, and where system headers may
+// appear. Dependencies point one way (player and shell above the show, the show above the
+// layer families, the families above the scene base, then parameters, the document and the
+// base), each family stands alone, and only platform/ talks to the operating system, OpenGL,
+// audio or the windowing system.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSourceDir = fs::path(LUMETRA_SOURCE_DIR) / "src";
+
+// Folder -> folders its files may include (its own folder is always allowed).
+const std::map<std::string, std::set<std::string>>& AllowedEdges() {
+    static const std::set<std::string> kPlatform = {
+        "platform/render", "platform/headless", "platform/audio", "platform/x11",
+        "platform/posix"};
+    static const std::map<std::string, std::set<std::string>> edges = [] {
+        std::map<std::string, std::set<std::string>> e;
+        e["base"] = {};
+        e["document"] = {"base"};
+        e["params"] = {"base", "document"};
+        e["platform/posix"] = {"base"};
+        e["platform/render"] = {"base"};
+        e["platform/audio"] = {"base"};
+        e["platform/headless"] = {"base", "platform/render"};
+        e["platform/x11"] = {"base", "platform/render", "platform/posix"};
+        e["scene"] = {"base", "document", "params", "platform/render", "platform/posix"};
+        const std::set<std::string> family = {"base", "document", "params", "platform/render",
+                                              "platform/posix", "scene"};
+        e["lights"] = family;
+        e["particles"] = family;
+        e["sound"] = family;
+        e["sound"].insert("platform/audio");
+        e["show"] = family;
+        e["show"].insert({"lights", "particles", "sound"});
+        e["shell"] = {"base", "platform/posix"};
+        e["player"] = {"base", "document", "params", "scene", "lights", "particles", "sound",
+                       "show", "shell"};
+        e["player"].insert(kPlatform.begin(), kPlatform.end());
+        return e;
+    }();
+    return edges;
+}
+
+// The folder a file belongs to: its first path part, or the first two under platform/.
+std::string FolderOf(const fs::path& relative) {
+    auto it = relative.begin();
+    std::string first = it->string();
+    if (first == "platform" && std::next(it) != relative.end()) return first + "/" + std::next(it)->string();
+    return first;
+}
+
+struct IncludeLine {
+    std::string file;
+    int line;
+    std::string target;
+    bool system;
+};
+
+std::vector<IncludeLine> IncludesOf(const fs::path& file) {
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<IncludeLine> out;
+    std::ifstream in(file);
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+        ++number;
+        std::smatch m;
+        if (std::regex_search(text, m, include))
+            out.push_back({file.string(), number, m[2].str(), m[1].str() == "<"});
+    }
+    return out;
+}
+
+// A project include names its folder as the first part (or two, under platform/).
+std::string TargetFolder(const std::string& target) { return FolderOf(fs::path(target)); }
+
+// System headers that belong to platform/ alone.
+bool IsPlatformHeader(const std::string& header) {
+    static const std::regex platform(
+        R"(^(X11/|GL/|GLES|EGL/|KHR/|epoxy/|AL/|gtk/|gdk/|glib|gio/|libayatana|libnotify/|)"
+        R"(sys/|unistd\.h$|fcntl\.h$|signal\.h$|pwd\.h$|dlfcn\.h$|poll\.h$|dirent\.h$|)"
+        R"(spawn\.h$|termios\.h$|linux/|windows\.h$|winsock|shlobj|d3d|dsound|sndfile|mpg123))");
+    return std::regex_search(header, platform);
+}
+
+std::vector<fs::path> SourceFiles() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir)) {
+        const auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
+    }
+    return files;
+}
+
+// Files whose operating-system calls have not moved into platform/ yet.
+const std::set<std::string> kNotYetMoved = {
+    "shell/UserPaths.cpp", "shell/SettingsStore.cpp", "shell/Autostart.cpp",
+    "shell/FileUtil.cpp", "sound/MusicFolder.cpp"};
+
+// Checks every file and returns one line per broken rule.
+std::vector<std::string> Violations(const std::vector<fs::path>& files) {
+    std::vector<std::string> problems;
+    const auto& edges = AllowedEdges();
+    for (const auto& file : files) {
+        const std::string folder = FolderOf(fs::relative(file, kSourceDir));
+        const auto allowed = edges.find(folder);
+        if (allowed == edges.end()) {
+            problems.push_back(file.string() + ": folder " + folder + " has no row in the layer table");
+            continue;
+        }
+        const bool platform = folder.rfind("platform/", 0) == 0 ||
+                              kNotYetMoved.contains(fs::relative(file, kSourceDir).string());
+        for (const auto& inc : IncludesOf(file)) {
+            const std::string where = inc.file + ":" + std::to_string(inc.line) + ": ";
+            if (inc.system) {
+                if (!platform && IsPlatformHeader(inc.target))
+                    problems.push_back(where + "system header <" + inc.target + "> outside platform/");
+                continue;
+            }
+            const std::string target = TargetFolder(inc.target);
+            if (target != folder && !allowed->second.contains(target))
+                problems.push_back(where + folder + " may not include " + inc.target);
+        }
+    }
+    return problems;
+}
+
+TEST(LayerTest, IncludesFollowTheLayerTable) {
+    const auto problems = Violations(SourceFiles());
+    std::string report;
+    for (const auto& p : problems) report += p + "\n";
+    EXPECT_TRUE(problems.empty()) << report;
+}
+
+TEST(LayerTest, EveryFolderHasARow) {
+    for (const auto& entry : fs::directory_iterator(kSourceDir)) {
+        if (!entry.is_directory()) continue;
+        const std::string name = entry.path().filename().string();
+        if (name == "platform") continue;
+        EXPECT_TRUE(AllowedEdges().contains(name)) << name;
+    }
+}
+
+TEST(LayerTest, TheCheckCatchesAWrongInclude) {
+    // The classifier itself: the scene base including a family, and a family including
+    // another family, are refused; a family including the scene base is allowed.
+    const auto& edges = AllowedEdges();
+    EXPECT_FALSE(edges.at("scene").contains("lights"));
+    EXPECT_FALSE(edges.at("particles").contains("lights"));
+    EXPECT_TRUE(edges.at("particles").contains("scene"));
+    EXPECT_TRUE(IsPlatformHeader("X11/Xlib.h"));
+    EXPECT_TRUE(IsPlatformHeader("unistd.h"));
+    EXPECT_TRUE(IsPlatformHeader("epoxy/gl.h"));
+    EXPECT_FALSE(IsPlatformHeader("vector"));
+    EXPECT_FALSE(IsPlatformHeader("cstdint"));
+}
+
+}  // namespace
