@@ -11,7 +11,6 @@
 #include "particles/SpriteArrayObj.h"
 #include "platform/render/RecordingDevice.h"
 #include "scene/SceneContext.h"
-#include "scene/SceneView.h"
 
 namespace {
 
@@ -19,28 +18,28 @@ using namespace lumetra;
 
 struct Scene {
     Scene() {
-        CurrentScene().device = &device;
-        SharedScreenGeometry().pictureWidth = 1920;
-        SharedScreenGeometry().pictureHeight = 1080;
+        context.device = &device;
+        context.geometry.pictureWidth = 1920;
+        context.geometry.pictureHeight = 1080;
         ds_srand(1);
     }
-    ~Scene() { CurrentScene().device = nullptr; }
     RecordingDevice device{64, 64};
+    SceneContext context;
 };
 
-std::unique_ptr<DS_SpriteArrayObj> Rain(uint32_t count) {
+std::unique_ptr<DS_SpriteArrayObj> Rain(Scene& scene, uint32_t count) {
     DS_RainConstructor rain;
     rain.count.value = count;
     rain.size.value = 24;
     rain.pulseRate = 0.6f;
     rain.pulseMin = 0.3f;
-    auto object = rain.CreateObject();
+    auto object = rain.CreateObject(scene.context);
     return std::unique_ptr<DS_SpriteArrayObj>(static_cast<DS_SpriteArrayObj*>(object.release()));
 }
 
 void RainFrame(benchmark::State& state) {
     Scene scene;
-    auto object = Rain(static_cast<uint32_t>(state.range(0)));
+    auto object = Rain(scene, static_cast<uint32_t>(state.range(0)));
     float t = 0;
     for (auto _ : state) {
         t += 1 / 60.0f;
@@ -53,7 +52,7 @@ void RainFrame(benchmark::State& state) {
 // The same vertex writes with no rules: each particle's quad at its position.
 void PlainVertexWrite(benchmark::State& state) {
     Scene scene;
-    auto object = Rain(static_cast<uint32_t>(state.range(0)));
+    auto object = Rain(scene, static_cast<uint32_t>(state.range(0)));
     float shift = 0;
     for (auto _ : state) {
         shift += 1;

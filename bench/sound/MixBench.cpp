@@ -13,7 +13,8 @@
 #include "platform/audio/SoundDevice.h"
 #include "sound/MusicPlaylist.h"
 #include "sound/Sound.h"
-#include "sound/SoundServices.h"
+#include "scene/DocResManager.h"
+#include "scene/SceneContext.h"
 
 namespace lumetra {
 namespace {
@@ -66,19 +67,18 @@ struct Scene {
     explicit Scene(int layers, double musicSeconds) {
         device = audio::OpenLoopbackSoundDevice(kOutputRate);
         if (!device) return;
-        CurrentSoundServices().device = device.get();
-        CurrentSoundServices().fileBlocks = [this](const DS_FileLink3& link) {
-            auto it = files.find(link.path);
-            return it == files.end() ? nullptr : &it->second;
-        };
+        context.sound = device.get();
+        context.resources = &resources;
         for (int i = 0; i < layers; ++i) {
             const ds_string path = u"layer" + Utf8ToUtf16(std::to_string(i)) + u".wav";
-            files[path] = {FileBlock{0, u"", ToneWav(3.0 + 0.25 * i, 1, 200.0 + 50 * i), path}};
+            const FileKey key = resources.RegisterBlocks(
+                {FileBlock{0, u"", ToneWav(3.0 + 0.25 * i, 1, 200.0 + 50 * i), path}}, {});
             DS_WAV_Constructor description;
-            description.soundFile.path = path;
+            description.soundFile.path = key.path;
+            description.soundFile.ident = key.ident;
             description.volume.value = 60 + i;
             description.pan.value = static_cast<unsigned>(i * 6);
-            sounds.push_back(description.CreateObject());
+            sounds.push_back(description.CreateObject(context));
             sounds.back()->SetActive(true);
         }
         if (musicSeconds > 0) {
@@ -90,10 +90,9 @@ struct Scene {
             device->Music().SetVolume(100, false);
         }
     }
-    ~Scene() { CurrentSoundServices() = {}; }
-
-    std::map<ds_string, std::vector<FileBlock>> files;
     std::unique_ptr<audio::LoopbackSoundDevice> device;
+    DS_DocResManager resources;
+    SceneContext context;
     std::vector<std::unique_ptr<DS_ABObj>> sounds;
     std::vector<std::shared_ptr<DS_AudioFile>> audio;
     std::unique_ptr<MusicPlaylist> playlist;

@@ -14,12 +14,6 @@ namespace lumetra {
 
 namespace {
 
-// The sizes of the surfaces entered with BeginTarget, shared by all lights (targets nest).
-std::vector<std::pair<unsigned, unsigned>>& TargetStack() {
-    static std::vector<std::pair<unsigned, unsigned>> stack;
-    return stack;
-}
-
 constexpr uint64_t kSharedTextureNumbers[5] = {54, 55, 56, 57, 61};
 
 void DrawStrip(Device& device) { device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2); }
@@ -34,6 +28,9 @@ DS_2D_Light::DS_2D_Light() {
 
 DS_2D_Light::~DS_2D_Light() = default;
 
+Device* DS_2D_Light::DrawingDevice() const { return scene_ ? scene_->device : nullptr; }
+DS_DocResManager* DS_2D_Light::Resources() const { return scene_ ? scene_->resources : nullptr; }
+
 void DS_2D_Light::Fields(FieldVisitor& v) {
     if (v.Version() >= 2) Param(v, "picture", picture);
     if (v.Version() >= 3) v.Item("camera", camera);
@@ -43,7 +40,7 @@ void DS_2D_Light::LoadPicture() {
     pictureTexture_.reset();
     pictureWidth_ = pictureHeight_ = 0;
     pictureAspect_ = 1.0f;
-    if (DS_DocResManager* resources = CurrentResourceManager()) {
+    if (DS_DocResManager* resources = Resources()) {
         const PictureEntry& entry = resources->PictureFor(picture);
         pictureTexture_ = entry.First();
         pictureWidth_ = entry.width;
@@ -58,11 +55,11 @@ void DS_2D_Light::LoadPicture() {
 void DS_2D_Light::CreateDeviceObjects() {
     LoadPicture();
     std::shared_ptr<Texture> border;
-    if (DS_DocResManager* resources = CurrentResourceManager()) {
+    if (DS_DocResManager* resources = Resources()) {
         border = resources->PictureFor(camera.border).First();
     }
     for (auto& quad : borderQuads_) quad.texture = border;
-    if (TextureFactory* textures = CurrentScene().textures) {
+    if (TextureFactory* textures = scene_ ? scene_->textures : nullptr) {
         for (size_t i = 0; i < sharedTextures_.size(); ++i) {
             sharedTextures_[i] = textures->SharedTexture(kSharedTextureNumbers[i]);
         }
@@ -70,7 +67,7 @@ void DS_2D_Light::CreateDeviceObjects() {
 }
 
 void DS_2D_Light::ResetDeviceObjects() {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     if (!device) return;
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
@@ -88,7 +85,7 @@ void DS_2D_Light::ResetDeviceObjects() {
     device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    if (DS_DocResManager* resources = CurrentResourceManager()) resources->ResetDevice();
+    if (DS_DocResManager* resources = Resources()) resources->ResetDevice();
     const auto backBuffer = device->GetBackBuffer();
     sceneCopy_.Release();
     if (backBuffer) sceneCopy_.CreateAtSize(*device, backBuffer->Desc().Width, backBuffer->Desc().Height);
@@ -103,11 +100,12 @@ void DS_2D_Light::SetScreenSize(unsigned width, unsigned height) {
     if (insideTarget_) return;
     currentWidth_ = width;
     currentHeight_ = height;
-    SceneView& view = SharedSceneView();
+    if (!scene_) return;
+    SceneView& view = scene_->view;
     view.ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(width),
                      static_cast<float>(height), view.Mode());
     // What the scene objects read: the picture as placed on the back buffer.
-    ScreenGeometry& geometry = SharedScreenGeometry();
+    ScreenGeometry& geometry = scene_->geometry;
     geometry.pictureWidth = static_cast<int32_t>(pictureWidth_);
     geometry.pictureHeight = static_cast<int32_t>(pictureHeight_);
     geometry.scaleX = pictureWidth_ ? static_cast<float>(width) / pictureWidth_ : 1.0f;
@@ -118,15 +116,17 @@ void DS_2D_Light::SetScreenSize(unsigned width, unsigned height) {
 
 void DS_2D_Light::SetPlacementMode(int mode) {
     displayMode_ = mode;
-    SharedSceneView().ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(currentWidth_),
+    if (!scene_) return;
+    scene_->view.ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(currentWidth_),
                                   static_cast<float>(currentHeight_), mode);
     SetScreenSize(currentWidth_, currentHeight_);
 }
 
 void DS_2D_Light::BeginTarget(const Texture& target, int mode) {
-    SceneView& view = SharedSceneView();
+    if (!scene_) return;
+    SceneView& view = scene_->view;
     targetMode_ = view.Mode();
-    TargetStack().emplace_back(currentWidth_, currentHeight_);
+    scene_->targetSizes.emplace_back(currentWidth_, currentHeight_);
     insideTarget_ = true;
     currentWidth_ = target.Width();
     currentHeight_ = target.Height();
@@ -135,19 +135,19 @@ void DS_2D_Light::BeginTarget(const Texture& target, int mode) {
 }
 
 void DS_2D_Light::EndTarget() {
-    auto& stack = TargetStack();
-    if (stack.empty()) return;  // unbalanced: nothing to restore
+    if (!scene_ || scene_->targetSizes.empty()) return;  // unbalanced: nothing to restore
+    auto& stack = scene_->targetSizes;
     std::tie(currentWidth_, currentHeight_) = stack.back();
     stack.pop_back();
     insideTarget_ = !stack.empty();
-    SharedSceneView().ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(currentWidth_),
+    scene_->view.ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(currentWidth_),
                                   static_cast<float>(currentHeight_), targetMode_);
 }
 
 void DS_2D_Light::DrawQuadPasses(PlacedQuad& quad, Effect& effect) {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     if (!device) return;
-    SharedSceneView().Transform(*device, quad.world);
+    scene_->view.Transform(*device, quad.world);
     if (!quad.Bind(*device)) return;
     UINT passes = 0;
     effect.Begin(&passes, 0);
@@ -160,9 +160,9 @@ void DS_2D_Light::DrawQuadPasses(PlacedQuad& quad, Effect& effect) {
 }
 
 void DS_2D_Light::DrawBackground(float /*frame*/) {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     if (!device) return;
-    const SceneView& view = SharedSceneView();
+    const SceneView& view = scene_->view;
     view.ApplyView(*device);
     view.Transform(*device, pictureQuad_.world);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
@@ -172,9 +172,9 @@ void DS_2D_Light::DrawBackground(float /*frame*/) {
 }
 
 void DS_2D_Light::DrawBorders() {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     if (!device) return;
-    const SceneView& view = SharedSceneView();
+    const SceneView& view = scene_->view;
     for (size_t i = 0; i < borderQuads_.size(); ++i) {
         PlacedQuad& quad = borderQuads_[i];
         quad.Set(view.Borders()[i]);
@@ -185,10 +185,12 @@ void DS_2D_Light::DrawBorders() {
     }
 }
 
-void DS_2D_Light::Advance(float t) { camera.Update(t, SharedSceneView()); }
+void DS_2D_Light::Advance(float t) {
+    if (scene_) camera.Update(t, scene_->view);
+}
 
 void DS_2D_Light::DrawColorOverlay(ColorOverlayQuad& quad) {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     if (!device || !quad.Bind(*device)) return;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetTexture(0, nullptr);
@@ -201,7 +203,7 @@ void DS_2D_Light::DrawColorOverlay(ColorOverlayQuad& quad) {
 }
 
 void DS_2D_Light::DrawTexturedOverlay(TexturedOverlayQuad& quad) {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     if (!device || !quad.Bind(*device)) return;
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -233,9 +235,9 @@ void DS_2D_Light::DrawObjects(const std::vector<std::shared_ptr<DS_ABObj>>& obje
 }
 
 void DS_2D_Light::BeginSceneCopy() {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     if (!device) return;
-    SceneView& view = SharedSceneView();
+    SceneView& view = scene_->view;
     displayMode_ = view.Mode();
     sceneCopy_.Begin(*device);
     view.ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(currentWidth_),
@@ -243,14 +245,15 @@ void DS_2D_Light::BeginSceneCopy() {
 }
 
 std::shared_ptr<Texture> DS_2D_Light::SwapSceneCopy() {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     return device ? sceneCopy_.Swap(*device) : nullptr;
 }
 
 RenderTargetPair& DS_2D_Light::EndSceneCopy(bool clear) {
-    SharedSceneView().ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(currentWidth_),
-                                  static_cast<float>(currentHeight_), displayMode_);
-    if (Device* device = CurrentScene().device) {
+    if (!scene_) return sceneCopy_;
+    scene_->view.ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(currentWidth_),
+                             static_cast<float>(currentHeight_), displayMode_);
+    if (Device* device = DrawingDevice()) {
         sceneCopy_.End(*device);
         if (clear) {
             const DWORD flags = device->GetDepthStencilSurface()
@@ -268,10 +271,10 @@ void DS_2D_Light::PictureChanged() {
 }
 
 void DS_2D_Light::DrawTexturedMesh(TexturedSpriteMesh& mesh) {
-    Device* device = CurrentScene().device;
+    Device* device = DrawingDevice();
     if (!device) return;
     const DS_IndexedMesh<DX_V::PCT>& geometry = mesh.Mesh();
-    SharedSceneView().Transform(*device, geometry.world);
+    scene_->view.Transform(*device, geometry.world);
     if (!mesh.BindFrame(*device)) return;
     const bool additive = mesh.Additive();
     const std::shared_ptr<Texture>& second = mesh.SecondLayer();

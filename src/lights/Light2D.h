@@ -17,6 +17,9 @@
 
 namespace lumetra {
 
+class DS_DocResManager;
+struct SceneContext;
+
 class DS_2D_Light : public DS_ABRender {
 public:
     LUMETRA_STORED_CLASS(DS_2D_Light, 3)
@@ -50,6 +53,10 @@ public:
     void PictureChanged() override;
     void DrawTexturedMesh(TexturedSpriteMesh& mesh) override;
 
+    // The scene the light draws in; set by its slide before the device objects are made.
+    void SetScene(SceneContext* scene) { scene_ = scene; }
+    SceneContext* Scene() const { return scene_; }
+
     DS_ImageFileLink picture;  // default: library picture 5
     DSM_Camera camera;
 
@@ -59,7 +66,10 @@ public:
 
 protected:
     void LoadPicture();
+    Device* DrawingDevice() const;
+    DS_DocResManager* Resources() const;
 
+    SceneContext* scene_ = nullptr;
     PlacedQuad pictureQuad_;
     std::shared_ptr<Texture> pictureTexture_;
     unsigned pictureWidth_ = 0, pictureHeight_ = 0;

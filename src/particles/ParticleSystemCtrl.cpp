@@ -6,26 +6,18 @@
 #include "base/Random.h"
 #include "particles/SpriteArrayObj.h"
 #include "scene/DocResManager.h"
-#include "scene/SceneView.h"
+#include "scene/SceneContext.h"
 
 namespace lumetra {
 
-namespace {
-float PictureWidth() {
-    return static_cast<float>(SharedScreenGeometry().pictureWidth);
-}
-float PictureHeight() {
-    return static_cast<float>(SharedScreenGeometry().pictureHeight);
-}
-}  // namespace
-
-std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::CreateObject() {
-    ResolvePictures();
-    return std::make_unique<DS_SpriteArrayObj>(Clone());
+std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::CreateObject(SceneContext& scene) {
+    ResolvePictures(scene.resources);
+    auto copy = Clone();
+    copy->scene = &scene;
+    return std::make_unique<DS_SpriteArrayObj>(std::move(copy));
 }
 
-void DS_ParticleSystemCtrl::ResolvePictures() {
-    DS_DocResManager* resources = CurrentResourceManager();
+void DS_ParticleSystemCtrl::ResolvePictures(DS_DocResManager* resources) {
     if (picture.path.empty() && resources) {
         if (!legacyFrames.empty()) {
             const FileKey key = resources->RegisterBlocks(legacyFrames, legacyDelays);

@@ -12,10 +12,12 @@
 
 namespace lumetra {
 
+class DS_DocResManager;
+
 class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
 public:
     // A DS_SpriteArrayObj over a clone of this description (legacy frames registered first).
-    std::unique_ptr<DS_ABObj> CreateObject() override;
+    std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) override;
     // A new description of the same class with every stored field copied and its derived
     // values recomputed.
     virtual std::unique_ptr<DS_ParticleSystemCtrl> Clone() = 0;
@@ -25,7 +27,7 @@ public:
 
     // A version-1 record carries its frames inline: they are registered with the resource
     // manager as one animated picture, which `picture` then names.
-    void ResolvePictures();
+    void ResolvePictures(DS_DocResManager* resources);
 
     // The count as drawn: held to the sprite array's ceiling.
     uint32_t DrawnCount() const;

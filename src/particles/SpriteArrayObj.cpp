@@ -6,6 +6,7 @@
 #include "particles/ParticleSystemCtrl.h"
 #include "scene/DocResManager.h"
 #include "scene/LibraryNames.h"
+#include "scene/SceneContext.h"
 
 namespace lumetra {
 
@@ -23,7 +24,7 @@ void ParticleGeomArray::SetParticleCount(unsigned int n) {
     n = std::min<unsigned int>(n, kMaxSpriteQuads);
     if (n == 0) return;
     vertexBuffer.reset();
-    Resize(n);
+    Resize(controller->scene ? controller->scene->device : nullptr, n);
     if (particles.size() < n) particles.reserve(n);
     while (particles.size() < n) {
         Particle p;
@@ -89,7 +90,7 @@ void ParticleGeomArray::Rebuild() {
 DS_SpriteArrayObj::DS_SpriteArrayObj(std::unique_ptr<DS_ParticleSystemCtrl> description)
     : AnimatedTexture<ParticleGeomArray>(std::move(description)) {
     DS_ParticleSystemCtrl& c = *controller;
-    if (DS_DocResManager* resources = CurrentResourceManager()) {
+    if (DS_DocResManager* resources = c.scene ? c.scene->resources : nullptr) {
         // A layer whose picture comes from the library asks for the library's resource of
         // the link's number, whatever path the link holds.
         const FileKey key =

@@ -2,41 +2,30 @@
 
 #include "platform/audio/SoundDevice.h"
 #include "platform/render/Device.h"
-#include "scene/SceneContext.h"
 #include "sound/MusicPlaylist.h"
-#include "sound/SoundServices.h"
 
 namespace lumetra {
 
 ScenePlayer::ScenePlayer(Device& device, ResourceLibrary library)
     : device_(device), library_(std::move(library)), textures_(device_, library_) {
-    CurrentScene().device = &device_;
-    CurrentScene().textures = &textures_;
+    scene_.device = &device_;
+    scene_.textures = &textures_;
 }
 
 ScenePlayer::~ScenePlayer() {
     playlist_.reset();  // the music stops before the scene it plays from goes
-    if (sound_ && CurrentSoundServices().device == sound_) CurrentSoundServices() = {};
-    if (CurrentResourceManager() == document_.resources.get()) SetCurrentResourceManager(nullptr);
-    if (CurrentScene().device == &device_) CurrentScene() = {};
 }
 
 void ScenePlayer::Load(std::span<const uint8_t> bytes) {
     document_ = ReadDocument(bytes);
-    SetCurrentResourceManager(document_.resources.get());
+    scene_.resources = document_.resources.get();
+    scene_.sound = sound_;
     document_.resources->LoadStored(device_, textures_, library_);
     // The scene draws colour only: the back buffer keeps the opaque alpha of its clear.
     device_.SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED |
                                                        D3DCOLORWRITEENABLE_GREEN |
                                                        D3DCOLORWRITEENABLE_BLUE);
-    if (sound_) {
-        CurrentSoundServices().device = sound_;
-        CurrentSoundServices().fileBlocks = [resources = document_.resources.get()](
-                                                const DS_FileLink3& link) {
-            return resources->FileBytes(link);
-        };
-    }
-    document_.root->PrepareSlides();
+    document_.root->PrepareSlides(scene_);
     if (sound_) {
         playlist_ = std::make_unique<MusicPlaylist>(sound_->Music());
         playlist_->Prepare(document_.root->audioFiles);

@@ -12,6 +12,7 @@
 
 #include "show/Document.h"
 #include "scene/ResourceLibrary.h"
+#include "scene/SceneContext.h"
 #include "scene/TextureFactory.h"
 
 namespace lumetra {
@@ -45,12 +46,14 @@ public:
     void Render();
 
     DS_SlideShow_Light& Root() { return *document_.root; }
+    SceneContext& Scene() { return scene_; }
     Device& GetDevice() { return device_; }
 
 private:
     Device& device_;
     ResourceLibrary library_;
     TextureFactory textures_;
+    SceneContext scene_;  // outlives the document, whose objects point to it
     SceneDocument document_;
     audio::SoundDevice* sound_ = nullptr;
     std::unique_ptr<MusicPlaylist> playlist_;

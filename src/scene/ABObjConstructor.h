@@ -11,6 +11,7 @@
 namespace lumetra {
 
 class DS_ABObj;
+struct SceneContext;
 
 class DS_ABObj_Constructor : public DS_IOF_Item {
 public:
@@ -18,13 +19,17 @@ public:
 
     void Fields(FieldVisitor& v) override;
 
-    // Creates the runtime object, which owns a copy of this description (CloneDescription).
-    virtual std::unique_ptr<DS_ABObj> CreateObject() = 0;
+    // Creates the runtime object for a scene; it owns a copy of this description
+    // (CloneDescription) that plays in that scene.
+    virtual std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) = 0;
     // Called when the layer's slide is shown again; layers that keep a clock restart it.
     virtual void ResetHook() {}
 
     bool fresh = true;  // first placement not yet done; not stored
     ds_string name;
+    // The scene the layer plays in: set on the copy a runtime object owns; null on a
+    // description that is only read, written or checked. Not stored.
+    SceneContext* scene = nullptr;
 };
 
 // A new description of the same class with the stored fields of `original`. The copy is

@@ -15,8 +15,6 @@ namespace lumetra {
 
 namespace {
 
-DS_DocResManager* g_current = nullptr;
-
 constexpr UINT kTargetSize = 512;
 
 // GUIDs are compared in one letter case: the stored form is upper case, but a layer may
@@ -31,14 +29,9 @@ ds_string NormalGuid(const ds_string& guid) {
 
 }  // namespace
 
-DS_DocResManager* CurrentResourceManager() { return g_current; }
-void SetCurrentResourceManager(DS_DocResManager* manager) { g_current = manager; }
-
 DS_DocResManager::DS_DocResManager() = default;
 
-DS_DocResManager::~DS_DocResManager() {
-    if (g_current == this) g_current = nullptr;
-}
+DS_DocResManager::~DS_DocResManager() = default;
 
 PictureEntry DS_DocResManager::MakePicture(const std::vector<FileBlock>& blocks,
                                            const std::vector<float>* delays) {

@@ -130,8 +130,5 @@ private:
     uint64_t nextRegistered_ = 1;  // 0 would equal the empty reference of every default link
 };
 
-// The resource manager of the document being played (null before a document is read).
-DS_DocResManager* CurrentResourceManager();
-void SetCurrentResourceManager(DS_DocResManager* manager);
 
 }  // namespace lumetra

@@ -5,6 +5,7 @@
 
 #include "scene/ABObj.h"
 #include "scene/BaseSpriteProp.h"
+#include "scene/SceneContext.h"
 #include "scene/StoredParams.h"
 
 namespace lumetra {
@@ -23,10 +24,12 @@ DS_ViewObjCtrl::DS_ViewObjCtrl() {
     controls.BindValue(&DS_ViewObjCtrl::SetBottom, rect.bottom);
 }
 
-namespace {
-float PictureWidth() { return static_cast<float>(SharedScreenGeometry().pictureWidth); }
-float PictureHeight() { return static_cast<float>(SharedScreenGeometry().pictureHeight); }
-}  // namespace
+float DS_ViewObjCtrl::PictureWidth() const {
+    return scene ? static_cast<float>(scene->geometry.pictureWidth) : 0.0f;
+}
+float DS_ViewObjCtrl::PictureHeight() const {
+    return scene ? static_cast<float>(scene->geometry.pictureHeight) : 0.0f;
+}
 
 void DS_ViewObjCtrl::SetLeft(int value) {
     if (PictureWidth() > 0) x0 = static_cast<float>(value) / PictureWidth();

@@ -38,16 +38,6 @@ FittedQuad FitQuad(float w, float h, float W, float H) {
     return {(W - H / aspect) * 0.5f, 0, H / aspect, H};
 }
 
-ScreenGeometry& SharedScreenGeometry() {
-    static ScreenGeometry geometry;
-    return geometry;
-}
-
-SceneView& SharedSceneView() {
-    static SceneView view;
-    return view;
-}
-
 SceneView::SceneView()
     : world_(Identity()),
       base_(Identity()),
@@ -150,8 +140,8 @@ D3DXVECTOR2 SceneView::ScreenToPicture(float x, float y) const {
     return {out.x, out.y};
 }
 
-bool Contains(const MediaRectangle& rectangle, float x, float y) {
-    const D3DXVECTOR2 p = SharedSceneView().ScreenToPicture(x, y);
+bool Contains(const SceneView& view, const MediaRectangle& rectangle, float x, float y) {
+    const D3DXVECTOR2 p = view.ScreenToPicture(x, y);
     return static_cast<float>(rectangle.left.value) <= p.x && p.x <= static_cast<float>(rectangle.right.value) &&
            static_cast<float>(rectangle.top.value) <= p.y && p.y <= static_cast<float>(rectangle.bottom.value);
 }

@@ -40,13 +40,12 @@ struct FittedQuad {
 FittedQuad FitQuad(float pictureWidth, float pictureHeight, float surfaceWidth,
                    float surfaceHeight);
 
-// The shared screen geometry the scene objects read: the picture as placed on the back buffer.
+// The screen geometry the scene objects read: the picture as placed on the back buffer.
 struct ScreenGeometry {
     float scaleX = 1, scaleY = 1;  // back-buffer width ÷ picture width, height ÷ height
     Quad pictureQuad = MakeQuad(0, 0, 0, 0);
     int32_t pictureWidth = 0, pictureHeight = 0;
 };
-ScreenGeometry& SharedScreenGeometry();
 
 class SceneView {
 public:
@@ -99,11 +98,8 @@ private:
     float zoomX_ = 1, zoomY_ = 1;  // the placement zoom
 };
 
-// The one view the light and the scene objects share.
-SceneView& SharedSceneView();
-
 // Whether a point on the back buffer (pixels) lies on a rectangle of the picture (picture
-// pixels, edges included), through the shared view.
-bool Contains(const MediaRectangle& rectangle, float x, float y);
+// pixels, edges included), through the view.
+bool Contains(const SceneView& view, const MediaRectangle& rectangle, float x, float y);
 
 }  // namespace lumetra

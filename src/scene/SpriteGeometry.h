@@ -72,10 +72,9 @@ public:
     using DS_Frame::DS_Frame;
 
     // A buffer of `count` vertices in place of any earlier one (null when creation fails).
-    void CreateVertices(UINT count, DWORD usage, D3DPOOL pool) {
+    void CreateVertices(Device* device, UINT count, DWORD usage, D3DPOOL pool) {
         vertexBuffer.reset();
         vertexCount = count;
-        Device* device = CurrentScene().device;
         if (device && count > 0) {
             vertexBuffer =
                 device->CreateVertexBuffer(count * UINT(sizeof(V)), usage, V::kFvf, pool);
@@ -107,14 +106,13 @@ public:
     // Buffers for n quads and the quads' indices. Arrays above 16,384 quads take 32-bit
     // indices (16-bit ones would wrap and join unrelated vertices); n is held to
     // kMaxSpriteQuads.
-    void Resize(UINT n) {
+    void Resize(Device* device, UINT n) {
         if (n > kMaxSpriteQuads) n = kMaxSpriteQuads;
-        this->CreateVertices(4 * n, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+        this->CreateVertices(device, 4 * n, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
         this->primitiveType = D3DPT_TRIANGLELIST;
         this->primitiveCount = 0;
         this->indexedPrimitiveCount = 2 * n;
         this->indexBuffer.reset();
-        Device* device = CurrentScene().device;
         if (!device || n == 0) return;
         if (n <= kMaxQuads16) {
             WriteIndices<uint16_t>(*device, n, D3DFMT_INDEX16);

@@ -35,6 +35,11 @@ public:
     ControlSet<DS_ViewObjCtrl> controls{this};
     float lastTime = 0;
 
+protected:
+    // The size of the shown picture in pixels; 0 outside a scene.
+    float PictureWidth() const;
+    float PictureHeight() const;
+
 private:
     // The edges in pixels become fractions of the picture. Nothing is known of the picture
     // before one is loaded (size 0): the fractions are then left as they are.

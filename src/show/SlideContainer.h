@@ -24,7 +24,7 @@ public:
 
     // Makes the light's device objects and a runtime object for every layer; the
     // descriptions are dropped afterwards (entries without a class are skipped).
-    void Prepare();
+    void Prepare(SceneContext& scene);
     void Render();
     void FrameMove(float t);
     // The slide is shown again: layers restart their clocks, the light its device state.

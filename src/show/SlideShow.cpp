@@ -46,9 +46,9 @@ namespace lumetra {
 
 namespace {
 
-// The back buffer's size, from the device; 0 × 0 without one.
-std::pair<unsigned, unsigned> BackBufferSize() {
-    Device* device = CurrentScene().device;
+// The back buffer's size, from the scene's device; 0 × 0 without one.
+std::pair<unsigned, unsigned> BackBufferSize(const SceneContext* scene) {
+    Device* device = scene ? scene->device : nullptr;
     if (!device) return {0, 0};
     const auto backBuffer = device->GetBackBuffer();
     if (!backBuffer) return {0, 0};
@@ -56,22 +56,24 @@ std::pair<unsigned, unsigned> BackBufferSize() {
 }
 
 template <class Descriptions>
-void CreateObjects(Descriptions& descriptions, std::vector<std::shared_ptr<DS_ABObj>>& objects) {
+void CreateObjects(SceneContext& scene, Descriptions& descriptions,
+                   std::vector<std::shared_ptr<DS_ABObj>>& objects) {
     for (auto& description : descriptions) {
         if (!description) continue;
-        if (auto object = description->CreateObject()) objects.push_back(std::move(object));
+        if (auto object = description->CreateObject(scene)) objects.push_back(std::move(object));
     }
     descriptions.clear();
 }
 
 }  // namespace
 
-void DS_SlideContainer::Prepare() {
+void DS_SlideContainer::Prepare(SceneContext& scene) {
     if (!light) return;
+    light->SetScene(&scene);
     light->CreateDeviceObjects();
     light->SetScreenSize(1, 1);
-    CreateObjects(layers, visualObjects);
-    CreateObjects(sounds, soundObjects);
+    CreateObjects(scene, layers, visualObjects);
+    CreateObjects(scene, sounds, soundObjects);
 }
 
 void DS_SlideContainer::Render() {
@@ -116,9 +118,10 @@ void DS_SlideContainer::OnDeviceLost() {
 DS_SlideShow_Light::DS_SlideShow_Light() = default;
 DS_SlideShow_Light::~DS_SlideShow_Light() = default;
 
-void DS_SlideShow_Light::PrepareSlides() {
+void DS_SlideShow_Light::PrepareSlides(SceneContext& scene) {
+    scene_ = &scene;
     for (const auto& slide : slides) {
-        if (slide) slide->Prepare();
+        if (slide) slide->Prepare(scene);
     }
 }
 
@@ -129,7 +132,7 @@ void DS_SlideShow_Light::SetPicturePosition(int mode) {
 }
 
 void DS_SlideShow_Light::Activate(const std::shared_ptr<DS_SlideContainer>& slide) {
-    const auto [width, height] = BackBufferSize();
+    const auto [width, height] = BackBufferSize(scene_);
     if (width != 0) slide->SetScreenSize(width, height);
     if (slide->light) {
         slide->light->camera.panMode.value = 1;
@@ -147,7 +150,7 @@ void DS_SlideShow_Light::FrameMove(float t) {
         // The first slide starts fully faded in.
         slideStart_ = t - static_cast<float>(currentSlide_->fadeIn.value);
         Activate(currentSlide_);
-        const auto [width, height] = BackBufferSize();
+        const auto [width, height] = BackBufferSize(scene_);
         fadeQuad_ = std::make_unique<ColorOverlayQuad>();
         fadeQuad_->SetRect(0, 0, static_cast<float>(width), static_cast<float>(height), 0x00000000);
     } else if (slides.size() >= 2) {

@@ -19,8 +19,9 @@ public:
     ~DS_SlideShow_Light() override;
     void Fields(FieldVisitor& v) override;
 
-    // Prepares every slide (after the device exists).
-    void PrepareSlides();
+    // Prepares every slide to play in `scene` (after its device exists); the scene must
+    // outlive the show's playing.
+    void PrepareSlides(SceneContext& scene);
     // Placement modes: 0 stretch, 1 fit, 2 fill.
     void SetPicturePosition(int mode);
     // Moves the show to time t (seconds on the frame-move clock): changes slides when the
@@ -42,6 +43,7 @@ public:
 private:
     void Activate(const std::shared_ptr<DS_SlideContainer>& slide);
 
+    SceneContext* scene_ = nullptr;
     std::shared_ptr<DS_SlideContainer> currentSlide_;
     float slideStart_ = 0;
     uint32_t nextSlide_ = 1;

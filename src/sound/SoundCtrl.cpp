@@ -8,7 +8,8 @@
 #include "platform/audio/Volume.h"
 #include "scene/StoredParams.h"
 #include "sound/Sound.h"
-#include "sound/SoundServices.h"
+#include "scene/DocResManager.h"
+#include "scene/SceneContext.h"
 #include "sound/WaveFile.h"
 
 namespace lumetra {
@@ -26,8 +27,9 @@ void DS_Sound_Ctrl::Fields(FieldVisitor& v) {
              [this](FieldVisitor& v) { DS_ABObj_Constructor::Fields(v); });
 }
 
-std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateObject() {
+std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateObject(SceneContext& scene) {
     auto copy = Clone();
+    copy->scene = &scene;
     DS_Sound_Ctrl& sound = *copy;
     auto object = std::make_unique<DS_Sound>(std::move(copy));
     sound.LoadAndStart();
@@ -48,11 +50,11 @@ std::unique_ptr<DS_Sound_Ctrl> DS_WAV_Constructor::Clone() {
 
 void DS_WAV_Constructor::LoadAndStart() {
     buffer.reset();
-    const SoundServices& services = CurrentSoundServices();
-    if (!services.device || services.device->IsSilent()) return;
+    audio::SoundDevice* device = scene ? scene->sound : nullptr;
+    if (!device || device->IsSilent()) return;
     const std::string layer = "sound layer \"" + Utf16ToUtf8(name) + "\" is silent";
     const std::vector<FileBlock>* blocks =
-        services.fileBlocks ? services.fileBlocks(soundFile) : nullptr;
+        scene->resources ? scene->resources->FileBytes(soundFile) : nullptr;
     if (!blocks || blocks->empty()) {
         audio::ReportSoundProblem(layer, "its file is not in the document");
         return;
@@ -63,7 +65,7 @@ void DS_WAV_Constructor::LoadAndStart() {
         audio::ReportSoundProblem(layer, error);
         return;
     }
-    buffer = services.device->CreateWaveBuffer(wave->format, wave->samples);
+    buffer = device->CreateWaveBuffer(wave->format, wave->samples);
     if (!buffer) return;  // the device said why
     buffer->SetVolume(audio::LayerVolumeMillibels(volume.value));
     buffer->SetPan(audio::LayerPanMillibels(pan.value));

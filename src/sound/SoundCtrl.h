@@ -22,7 +22,7 @@ public:
     void Fields(FieldVisitor& v) override;
 
     // A DS_Sound owning a copy of this description, loaded.
-    std::unique_ptr<DS_ABObj> CreateObject() override;
+    std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) override;
 
     // Loads the sound and sets its level and position; it plays once started.
     virtual void LoadAndStart() = 0;

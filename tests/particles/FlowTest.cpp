@@ -6,12 +6,12 @@
 #include "ParticleSupport.h"
 #include "document/ArchiveVisitors.h"
 #include "particles/FlowConstructor.h"
-#include "show/Registries.h"
+#include "support/RecordBytes.h"
 
 namespace lumetra {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
 class Flow : public test::ParticleFixture {
 protected:
@@ -178,24 +178,6 @@ TEST_F(Flow, DefaultRainKeepsFallingThroughTheArea) {
 
 // ---- records ----
 
-Bytes Write(DS_IOF_Item& item, int32_t version, bool framed = true) {
-    ByteSink sink;
-    DS_IOF_W<ByteSink> archive(&sink);
-    ArchiveWriter writer(archive);
-    if (framed) {
-        writer.Record(nullptr, item.ClassName(), version, [&](auto& v) { item.Fields(v); });
-    }
-    return sink.Take();
-}
-
-std::unique_ptr<DS_ABObj_Constructor> Read(const Bytes& bytes, size_t& left) {
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> archive(&buffer);
-    auto layer = ReadRegisteredItem(archive, LayerRegistry());
-    left = buffer.Remaining();
-    return layer;
-}
-
 TEST(FlowRecord, LayoutFollowsTheVersion) {
     DS_FlowConstructor written;
     written.direction.value = 45;
@@ -213,7 +195,7 @@ TEST(FlowRecord, LayoutFollowsTheVersion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         size_t left = 1;
-        auto layer = Read(Write(written, c.version), left);
+        auto layer = test::ReadLayer(test::WriteRecord(written, c.version), left);
         EXPECT_EQ(left, 0u);
         auto* flow = dynamic_cast<DS_FlowConstructor*>(layer.get());
         ASSERT_NE(flow, nullptr);
@@ -227,8 +209,8 @@ TEST(FlowRecord, LayoutFollowsTheVersion) {
     }
     // Written back in the newest version, byte for byte.
     size_t left = 0;
-    const Bytes newest = Write(written, 4);
-    auto layer = Read(newest, left);
+    const Bytes newest = test::WriteRecord(written, 4);
+    auto layer = test::ReadLayer(newest, left);
     ByteSink sink;
     DS_IOF_W<ByteSink> archive(&sink);
     layer->Save(archive);
@@ -246,11 +228,11 @@ TEST(FlowRecord, RainReadsOverItsDefaultsAndClonesRecomputeTheDirection) {
     int32_t version = 1;
     archive.WriteString(&name);
     archive.WriteInt(&version);
-    const Bytes flowBytes = Write(oldFlow, 1);
+    const Bytes flowBytes = test::WriteRecord(oldFlow, 1);
     Bytes bytes = sink.Take();
     bytes.insert(bytes.end(), flowBytes.begin(), flowBytes.end());
     size_t left = 1;
-    auto layer = Read(bytes, left);
+    auto layer = test::ReadLayer(bytes, left);
     EXPECT_EQ(left, 0u);
     auto* rain = dynamic_cast<DS_RainConstructor*>(layer.get());
     ASSERT_NE(rain, nullptr);

@@ -3,46 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "../scene/SceneTestSupport.h"
 #include "GoldenImage.h"
-#include "base/Random.h"
 #include "particles/FlowConstructor.h"
-#include "platform/headless/HeadlessDevice.h"
 #include "player/DocumentSource.h"
-#include "player/ScenePlayer.h"
-#include "scene/LibraryNames.h"
+#include "support/HeadlessPlayer.h"
+#include "support/SlideDocuments.h"
 
 namespace lumetra {
 namespace {
 
-Image Screen(Device& device) {
-    auto image = ScreenImage(device);
-    EXPECT_TRUE(image.has_value());
-    return image.value_or(Image{});
-}
-
-ResourceLibrary Library() {
-    return ResourceLibrary(std::filesystem::path(LUMETRA_BIN_DIR) / "common_res");
-}
-
 // One slide over a dark stored picture with the given layers.
 std::vector<uint8_t> Document(std::vector<std::unique_ptr<DS_ABObj_Constructor>> layers) {
-    SceneDocument doc;
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->light = std::make_shared<DS_2D_Light>();
-    slide->light->picture.path = u"C:\\Pictures\\night.bmp";
-    slide->light->picture.ident = 1;
-    slide->layers = std::move(layers);
-    doc.root->slides.push_back(slide);
-    doc.resources->storedImages.push_back(
-        {{u"C:\\Pictures\\night.bmp", 1},
-         {{0, u"", test::Bmp(320, 180, 0x203040, 0x203040, 0x102018, 0x102018),
-           u"C:\\Pictures\\night.bmp"}}});
-    doc.resources->storedImages.push_back(
-        {{kResourceLibraryName, 6}, {{6, kResourceLibraryName, test::Bmp(2, 2, 0x404040), u""}}});
-    return WriteDocument(doc);
+    return test::OneSlideDocument(test::Bmp(320, 180, 0x203040, 0x203040, 0x102018, 0x102018),
+                                  std::move(layers));
 }
 
 void UseLibraryPicture(DS_ParticleSystemCtrl& layer, uint64_t number) {
@@ -51,29 +24,11 @@ void UseLibraryPicture(DS_ParticleSystemCtrl& layer, uint64_t number) {
     layer.picture.ident = number;
 }
 
-class ParticleRender : public ::testing::Test {
+class ParticleRender : public test::HeadlessPlayerTest {
 protected:
-    void Play(std::span<const uint8_t> document, UINT width = 320, UINT height = 180) {
-        device = CreateHeadlessDevice(width, height);
-        ASSERT_NE(device, nullptr) << "no EGL/OpenGL 3.3 device";
-        player = std::make_unique<ScenePlayer>(*device, Library());
-        ds_srand(2024);
-        player->Load(document);
-        player->SetPicturePosition(kPlacementStretch);
+    void Play(std::span<const uint8_t> document) {
+        HeadlessPlayerTest::Play(document, 320, 180, test::BuiltLibrary(), kPlacementStretch);
     }
-    // Plays at 30 frames a second up to t and returns the last frame.
-    Image PlayUntil(float t) {
-        for (; clock_ <= t + 1e-4f; clock_ += 1 / 30.0f) player->FrameMove(clock_);
-        player->Render();
-        return Screen(*device);
-    }
-    void TearDown() override {
-        player.reset();
-        device.reset();
-    }
-    std::unique_ptr<GlDevice> device;
-    std::unique_ptr<ScenePlayer> player;
-    float clock_ = 0;
 };
 
 TEST_F(ParticleRender, RainFallsOverThePicture) {

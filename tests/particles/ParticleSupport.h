@@ -10,27 +10,16 @@
 #include "base/Random.h"
 #include "particles/ParticleSystemCtrl.h"
 #include "particles/SpriteArrayObj.h"
-#include "platform/render/RecordingDevice.h"
-#include "scene/SceneContext.h"
-#include "scene/SceneView.h"
+#include "support/TestScene.h"
 
 namespace lumetra::test {
 
 class ParticleFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CurrentScene().device = &device;
-        SharedScreenGeometry().pictureWidth = 1000;
-        SharedScreenGeometry().pictureHeight = 600;
-        ds_srand(7);
-    }
-    void TearDown() override {
-        CurrentScene().device = nullptr;
-        SharedScreenGeometry().pictureWidth = SharedScreenGeometry().pictureHeight = 0;
-    }
+    void SetUp() override { ds_srand(7); }
 
-    static std::unique_ptr<DS_SpriteArrayObj> Make(DS_ParticleSystemCtrl& description) {
-        auto object = description.CreateObject();
+    std::unique_ptr<DS_SpriteArrayObj> Make(DS_ParticleSystemCtrl& description) {
+        auto object = description.CreateObject(test.scene);
         return std::unique_ptr<DS_SpriteArrayObj>(
             static_cast<DS_SpriteArrayObj*>(object.release()));
     }
@@ -43,7 +32,8 @@ protected:
         return out;
     }
 
-    RecordingDevice device{320, 180};
+    TestScene test;  // pictures of 1000 × 600
+    RecordingDevice& device = test.device;
 };
 
 }  // namespace lumetra::test

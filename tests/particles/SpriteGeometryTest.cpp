@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "../scene/SceneTestSupport.h"
+#include "support/Pictures.h"
 #include "ParticleSupport.h"
 #include "lights/Light2D.h"
 #include "scene/DocResManager.h"
@@ -160,6 +160,7 @@ TEST_F(SpriteArray, CountChangesKeepTheListAndDrawTheFirstOnes) {
     c.count.SetValue(0);
     EXPECT_EQ(object->vertexCount, 20u);
     DS_2D_Light light;
+    light.SetScene(&test.scene);
     device.ClearCalls();
     object->Draw(light);
     EXPECT_EQ(device.Count("DrawIndexedPrimitive"), 0u);
@@ -205,6 +206,7 @@ TEST_F(SpriteArray, DrawsWithOneIndexedDrawAndTheBlendOfItsMode) {
                        {1, false, 1, D3DBLEND_ONE},
                        {1, true, 2, D3DBLEND_INVSRCALPHA}};
     DS_2D_Light light;
+    light.SetScene(&test.scene);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blend * 2 + c.second);
         StillLayer layer;
@@ -242,7 +244,7 @@ TEST_F(SpriteArray, PicturesFromTheDocumentTheLibraryOrLegacyFrames) {
     TextureFactory textures(device, library);
     DS_DocResManager resources;
     resources.LoadStored(device, textures, library);
-    SetCurrentResourceManager(&resources);
+    test.scene.resources = &resources;
 
     // From the library by number: the picture's proportions shape the sprites.
     StillLayer fromLibrary;
@@ -276,7 +278,7 @@ TEST_F(SpriteArray, PicturesFromTheDocumentTheLibraryOrLegacyFrames) {
     c->Update(0.1f);
     c->Update(0.3f);
     EXPECT_EQ(c->currentFrame, 1u);
-    SetCurrentResourceManager(nullptr);
+    test.scene.resources = nullptr;
 }
 
 TEST(SpriteFrame, WorldFollowsTheParent) {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "../scene/SceneTestSupport.h"
+#include "support/Pictures.h"
 #include "base/Random.h"
 #include "lights/Light2D.h"
 #include "platform/render/RecordingDevice.h"
@@ -76,15 +76,15 @@ TEST(SceneView, PlacementModesCoverTheSurfaceAsTheySay) {
 }
 
 TEST(SceneView, RectanglesContainScreenPointsThroughThePlacement) {
-    SceneView& view = SharedSceneView();
+    SceneView view;
     view.ComputeView(1280, 1024, 1920, 1080, kPlacementFit);  // picture at x 285, scale 1.0547
     view.SetCameraOffset(1, 0, 0);
     MediaRectangle rect;
     rect.left.value = 0, rect.right.value = 640, rect.top.value = 0, rect.bottom.value = 512;
-    EXPECT_TRUE(Contains(rect, 285, 0));     // the picture's top-left corner, edge included
-    EXPECT_TRUE(Contains(rect, 960, 540));   // the picture's centre
-    EXPECT_FALSE(Contains(rect, 284, 10));   // the border left of the picture
-    EXPECT_FALSE(Contains(rect, 1000, 600)); // the lower right quarter
+    EXPECT_TRUE(Contains(view, rect, 285, 0));     // the picture's top-left corner, edge included
+    EXPECT_TRUE(Contains(view, rect, 960, 540));   // the picture's centre
+    EXPECT_FALSE(Contains(view, rect, 284, 10));   // the border left of the picture
+    EXPECT_FALSE(Contains(view, rect, 1000, 600)); // the lower right quarter
 }
 
 TEST(SceneView, CameraOffsetMovesTheZoomedPictureAcrossItsMargin) {
@@ -340,13 +340,15 @@ TEST(Camera, DriftsBetweenRandomTargets) {
 
 class TestLayer : public DS_ViewObjCtrl {
 public:
-    std::unique_ptr<DS_ABObj> CreateObject() override { return nullptr; }
+    std::unique_ptr<DS_ABObj> CreateObject(SceneContext&) override { return nullptr; }
 };
 
 TEST(ViewObjCtrl, ClockAndRectangle) {
-    SharedScreenGeometry().pictureWidth = 1920;
-    SharedScreenGeometry().pictureHeight = 1080;
+    SceneContext scene;
+    scene.geometry.pictureWidth = 1920;
+    scene.geometry.pictureHeight = 1080;
     TestLayer layer;
+    layer.scene = &scene;
     layer.rect.left.SetValue(480);
     EXPECT_FLOAT_EQ(layer.x0, 0.25f);
     layer.x0 = 0.25f;
@@ -362,10 +364,12 @@ TEST(ViewObjCtrl, ClockAndRectangle) {
     layer.TimeStep(10.9f);  // backwards: the step is still positive
     EXPECT_GT(layer.step, 0.0f);
 
-    SharedScreenGeometry().pictureWidth = 0;  // no picture yet: fractions stay
+    scene.geometry.pictureWidth = 0;  // no picture yet: fractions stay
     layer.rect.left.SetValue(10);
     EXPECT_FLOAT_EQ(layer.x0, 0.25f);
-    SharedScreenGeometry() = {};
+    layer.scene = nullptr;  // outside a scene, too
+    layer.rect.left.SetValue(20);
+    EXPECT_FLOAT_EQ(layer.x0, 0.25f);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../scene/SceneTestSupport.h"
+#include "support/Pictures.h"
 #include "lights/Light2D.h"
 #include "platform/render/Image.h"
 #include "show/Document.h"

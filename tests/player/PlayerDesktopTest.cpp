@@ -14,7 +14,7 @@
 #include <functional>
 #include <thread>
 
-#include "../scene/SceneTestSupport.h"
+#include "support/Pictures.h"
 #include "lights/Light2D.h"
 #include "show/Document.h"
 

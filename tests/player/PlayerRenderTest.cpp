@@ -6,24 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../scene/SceneTestSupport.h"
 #include "DocTool.h"
 #include "GoldenImage.h"
-#include "base/Random.h"
-#include "lights/Light2D.h"
-#include "platform/headless/HeadlessDevice.h"
-#include "player/ScenePlayer.h"
+#include "support/HeadlessPlayer.h"
+#include "support/SlideDocuments.h"
 
 namespace lumetra {
 namespace {
 
 using test::Bmp;
-
-Image Screen(Device& device) {
-    auto image = ScreenImage(device);
-    EXPECT_TRUE(image.has_value());
-    return image.value_or(Image{});
-}
 
 uint32_t Rgb(const Image& image, UINT x, UINT y) {
     const uint8_t* p = &image.pixels[y * image.Pitch() + x * 4];  // B, G, R, A
@@ -37,49 +28,19 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
     return true;
 }
 
-// Slides over stored pictures, with library picture 6 (the border) stored too, as the
-// player's own document does.
+// Slides over stored pictures (or, with storePictures false, naming pictures nobody has).
 std::vector<uint8_t> Document(const std::vector<std::vector<uint8_t>>& pictures, int drift = 0,
                               bool storePictures = true) {
     SceneDocument doc;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        auto slide = std::make_shared<DS_SlideContainer>();
-        slide->light = std::make_shared<DS_2D_Light>();
-        slide->light->picture.path = u"C:\\Pictures\\picture.bmp";
-        slide->light->picture.ident = 1000 + i;
-        slide->light->camera.drift.value = drift;
-        doc.root->slides.push_back(slide);
-        if (storePictures) {
-            doc.resources->storedImages.push_back(
-                {{u"C:\\Pictures\\picture.bmp", 1000 + i},
-                 {{0, u"", pictures[i], u"C:\\Pictures\\picture.bmp"}}});
-        }
+        auto& slide = test::AddSlide(doc, storePictures ? pictures[i] : std::vector<uint8_t>{}, 1000 + i);
+        slide.light->camera.drift.value = drift;
     }
-    doc.resources->storedImages.push_back(
-        {{u"common_res.dll", 6}, {{6, u"common_res.dll", Bmp(2, 2, 0x404040), u""}}});
+    test::StoreBorderPicture(doc);
     return WriteDocument(doc);
 }
 
-class PlayerRender : public ::testing::Test {
-protected:
-    void Play(const std::vector<uint8_t>& document, UINT width, UINT height) {
-        device = CreateHeadlessDevice(width, height);
-        ASSERT_NE(device, nullptr) << "no EGL/OpenGL 3.3 device";
-        player = std::make_unique<ScenePlayer>(*device, ResourceLibrary());
-        player->Load(document);
-    }
-    Image Frame(float t) {
-        player->FrameMove(t);
-        player->Render();
-        return Screen(*device);
-    }
-    void TearDown() override {
-        player.reset();
-        device.reset();
-    }
-    std::unique_ptr<GlDevice> device;
-    std::unique_ptr<ScenePlayer> player;
-};
+using PlayerRender = test::HeadlessPlayerTest;
 
 // A 1280 x 1024 picture on a 1920 x 1080 surface: the fitted quad is 1350 x 1080 at x 285.
 TEST_F(PlayerRender, PlacementModesOnAWideScreen) {

@@ -37,7 +37,7 @@ size_t ReadRecord(const Bytes& bytes, DS_IOF_Item& item) {
 // A concrete sprite layer, standing in for the particle layers that derive from the base.
 class TestSprite : public DS_BaseSpriteProp {
 public:
-    std::unique_ptr<DS_ABObj> CreateObject() override { return nullptr; }
+    std::unique_ptr<DS_ABObj> CreateObject(SceneContext&) override { return nullptr; }
 };
 
 SceneDocument SampleDocument() {

@@ -8,7 +8,8 @@
 #include "base/Random.h"
 #include "platform/audio/AudioTestSupport.h"
 #include "sound/Sound.h"
-#include "sound/SoundServices.h"
+#include "scene/DocResManager.h"
+#include "scene/SceneContext.h"
 
 namespace lumetra {
 namespace {
@@ -22,31 +23,30 @@ protected:
     void SetUp() override {
         device = audio::OpenLoopbackSoundDevice(kRate);
         ASSERT_NE(device, nullptr);
-        CurrentSoundServices().device = device.get();
-        CurrentSoundServices().fileBlocks = [this](const DS_FileLink3& link) {
-            auto it = files.find(link.path);
-            return it == files.end() ? nullptr : &it->second;
-        };
+        scene.sound = device.get();
+        scene.resources = &resources;
         Store(u"tone.wav", test::MonoWav(1.0, kRate, 0.5));
         Store(u"blip.wav", test::MonoWav(0.1, kRate, 0.5));
     }
-    void TearDown() override { CurrentSoundServices() = {}; }
 
+    // Stores a sound file in the document's resources; layers name it by its path.
     void Store(const ds_string& path, test::Bytes bytes) {
-        files[path] = {FileBlock{0, u"", std::move(bytes), path}};
+        files[path] = resources.RegisterBlocks({FileBlock{0, u"", std::move(bytes), path}}, {});
     }
 
     std::unique_ptr<DS_Sound> Layer(const ds_string& file, unsigned volume = 100, unsigned pan = 50,
                                     int mode = 0, unsigned lo = 0, unsigned hi = 5) {
         DS_WAV_Constructor description;
         description.name = u"layer";
+        const auto stored = files.find(file);
         description.soundFile.path = file;
+        description.soundFile.ident = stored == files.end() ? 0 : stored->second.ident;
         description.volume.value = volume;
         description.pan.value = pan;
         description.playMode.value = mode;
         description.minInterval.value = lo;
         description.maxInterval.value = hi;
-        auto object = description.CreateObject();
+        auto object = description.CreateObject(scene);
         return std::unique_ptr<DS_Sound>(static_cast<DS_Sound*>(object.release()));
     }
 
@@ -55,8 +55,10 @@ protected:
         return test::Rms(test::Render(*device, 0.2));
     }
 
-    std::map<ds_string, std::vector<FileBlock>> files;
     std::unique_ptr<audio::LoopbackSoundDevice> device;
+    DS_DocResManager resources;
+    std::map<ds_string, FileKey> files;
+    SceneContext scene;
 };
 
 TEST_F(SoundLayerTest, VolumePanAndMuteAreTheChannelLevels) {
@@ -164,7 +166,7 @@ TEST_F(SoundLayerTest, BadSoundFilesLeaveTheLayerSilentWithOneDiagnostic) {
     Store(u"oversized.wav", test::WavBytes(test::FormatChunk(1, 1, kRate, 16), data, 1u << 30));
     Store(u"empty.wav", test::WavBytes(test::FormatChunk(1, 1, kRate, 16), {}, 0));
     Store(u"text.wav", {'h', 'e', 'l', 'l', 'o'});
-    files[u"noblocks.wav"] = {};
+    files[u"noblocks.wav"] = resources.RegisterBlocks({}, {});
     for (const ds_string file : {u"truncated.wav", u"oversized.wav", u"empty.wav", u"text.wav",
                                  u"noblocks.wav", u"missing.wav"}) {
         SCOPED_TRACE(Utf16ToUtf8(file));
@@ -183,7 +185,7 @@ TEST_F(SoundLayerTest, BadSoundFilesLeaveTheLayerSilentWithOneDiagnostic) {
 
 TEST_F(SoundLayerTest, WithoutSoundEveryLayerIsQuietlySilentAndRandomTimesStillAdvance) {
     auto silent = audio::CreateNullSoundDevice();
-    CurrentSoundServices().device = silent.get();
+    scene.sound = silent.get();
     test::DiagnosticLog log;
     ds_srand(7);
     auto layer = Layer(u"tone.wav", 100, 50, 1, 1, 3);

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "document/ArchiveVisitors.h"
-#include "show/Registries.h"
+#include "support/RecordBytes.h"
 #include "sound/SoundCtrl.h"
 
 namespace lumetra {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
+using test::ReadLayer;
 
 // "DS_WAV_Constructor" with its file link, then the complete "DS_Sound_Ctrl" record, which
 // ends with the complete "DS_ABObj_Constructor" record (class name, version, name).
@@ -35,14 +36,6 @@ Bytes StoredLayer(int32_t wavVersion, int32_t ctrlVersion, uint32_t playMode) {
     i32(1);
     str(u"Birds");
     return sink.Take();
-}
-
-std::unique_ptr<DS_ABObj_Constructor> ReadLayer(const Bytes& bytes, size_t& left) {
-    ResourceBuffer buffer(bytes);
-    DS_IOF_R<ResourceBuffer> archive(&buffer);
-    auto layer = ReadRegisteredItem(archive, LayerRegistry());
-    left = buffer.Remaining();
-    return layer;
 }
 
 TEST(WavRecord, ReadsThroughTheLayerRegistryAtAnyVersion) {

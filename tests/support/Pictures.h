@@ -1,5 +1,5 @@
 #pragma once
-// Small pictures, documents and a resource library for scene tests.
+// Small pictures and a resource library of their own for tests.
 
 #include <cstdint>
 #include <filesystem>
