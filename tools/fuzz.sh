@@ -16,7 +16,6 @@ sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=un
 if [[ ! -f build-fuzz/build.ninja ]]; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DLUMETRA_FUZZ=ON -DLUMETRA_TESTS=ON -DLUMETRA_BENCH=OFF \
-        -DLUMETRA_SKIP_DIRS="platform/render;platform/headless" \
         -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_C_FLAGS="$sanitizers" \
         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"
 fi

@@ -53,6 +53,9 @@ public:
     void PictureChanged() override;
     void DrawTexturedMesh(TexturedSpriteMesh& mesh) override;
 
+    // False for a light whose own drawing is not built yet: it draws as the plain light.
+    virtual bool DrawsItsKind() const { return true; }
+
     // The scene the light draws in; set by its slide before the device objects are made.
     void SetScene(SceneContext* scene) { scene_ = scene; }
     SceneContext* Scene() const { return scene_; }

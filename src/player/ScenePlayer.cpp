@@ -1,10 +1,31 @@
 #include "player/ScenePlayer.h"
 
+#include <iostream>
+#include <set>
+
 #include "platform/audio/SoundDevice.h"
 #include "platform/render/Device.h"
+#include "base/DsString.h"
 #include "sound/MusicPlaylist.h"
 
 namespace lumetra {
+
+namespace {
+
+// Says once in the process which classes of the document are not drawn yet (a player that
+// plays the document again after a resume does not repeat it).
+void ReportClassesNotDrawn(const std::set<std::u16string>& classes) {
+    static std::set<std::u16string> reported;
+    std::string names;
+    for (const auto& name : classes) {
+        if (!reported.insert(name).second) continue;
+        names += (names.empty() ? "" : ", ") + Utf16ToUtf8(name);
+    }
+    if (names.empty()) return;
+    std::cerr << "lumetra: not drawn yet (the rest of the scene plays): " << names << "\n";
+}
+
+}  // namespace
 
 ScenePlayer::ScenePlayer(Device& device, ResourceLibrary library)
     : device_(device), library_(std::move(library)), textures_(device_, library_) {
@@ -26,6 +47,7 @@ void ScenePlayer::Load(std::span<const uint8_t> bytes) {
                                                        D3DCOLORWRITEENABLE_GREEN |
                                                        D3DCOLORWRITEENABLE_BLUE);
     document_.root->PrepareSlides(scene_);
+    ReportClassesNotDrawn(scene_.classesNotDrawn);
     if (sound_) {
         playlist_ = std::make_unique<MusicPlaylist>(sound_->Music());
         playlist_->Prepare(document_.root->audioFiles);

@@ -5,6 +5,8 @@
 // light computes and its layers read. The slide show hands it to every light and layer
 // description when the slides are prepared; nothing in the scene reaches it any other way.
 
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct SceneContext {
     ScreenGeometry geometry;
     // The surface sizes entered with a light's BeginTarget, innermost last (targets nest).
     std::vector<std::pair<unsigned, unsigned>> targetSizes;
+    // Stored classes met while preparing the slides whose drawing is not built yet: such a
+    // light draws as the plain light, such a layer draws nothing.
+    std::set<std::u16string> classesNotDrawn;
 };
 
 }  // namespace lumetra

@@ -70,6 +70,7 @@ void CreateObjects(SceneContext& scene, Descriptions& descriptions,
 void DS_SlideContainer::Prepare(SceneContext& scene) {
     if (!light) return;
     light->SetScene(&scene);
+    if (!light->DrawsItsKind()) scene.classesNotDrawn.insert(light->ClassName());
     light->CreateDeviceObjects();
     light->SetScreenSize(1, 1);
     CreateObjects(scene, layers, visualObjects);

@@ -39,14 +39,16 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         const std::set<std::string> family = {"base", "document", "params", "platform/render",
                                               "platform/posix", "scene"};
         e["lights"] = family;
+        e["effects"] = family;
         e["particles"] = family;
+        e["objects3d"] = family;
         e["sound"] = family;
         e["sound"].insert("platform/audio");
         e["show"] = family;
-        e["show"].insert({"lights", "particles", "sound"});
+        e["show"].insert({"lights", "effects", "particles", "objects3d", "sound"});
         e["shell"] = {"base", "platform/posix"};
-        e["player"] = {"base", "document", "params", "scene", "lights", "particles", "sound",
-                       "show", "shell"};
+        e["player"] = {"base", "document", "params", "scene", "lights", "effects", "particles",
+                       "objects3d", "sound", "show", "shell"};
         e["player"].insert(kPlatform.begin(), kPlatform.end());
         return e;
     }();

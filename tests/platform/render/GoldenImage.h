@@ -1,8 +1,9 @@
 #pragma once
-// Checks a rendered image against its reference PNG in tests/golden/render. With the
-// environment variable LUMETRA_UPDATE_GOLDENS=1 the reference is rewritten instead (look at
-// it before committing). On a mismatch the rendered image and the difference image are
-// written beside the test binary, under render-failures/.
+// Checks a rendered image against its reference PNG in tests/golden/. On a mismatch the
+// rendered image and the difference image are written beside the test binary, under
+// render-failures/. With the environment variable LUMETRA_UPDATE_GOLDENS=1 (see
+// scripts/update-goldens.sh) a missing reference is written and one the image no longer
+// matches is rewritten, saying by how much; references that still match are left alone.
 
 #include <string>
 
