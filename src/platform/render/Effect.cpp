@@ -71,9 +71,10 @@ HRESULT Effect::SetMatrix(std::string_view name, const D3DXMATRIX* value) {
 void Effect::SaveState() {
     saved_ = {};
     for (const auto& pass : description_.techniques[technique_].passes) {
-        for (const auto& [state, value] : pass.states) {
+        for (const auto& entry : pass.states) {
+            const auto state = entry.first;
             bool known = std::any_of(saved_.renderStates.begin(), saved_.renderStates.end(),
-                                     [&](const auto& s) { return s.first == state; });
+                                     [state](const auto& s) { return s.first == state; });
             if (known) continue;
             DWORD current = 0;
             device_.GetRenderState(state, &current);
