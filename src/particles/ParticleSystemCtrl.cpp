@@ -21,7 +21,7 @@ float PictureHeight() {
 
 std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::CreateObject() {
     ResolvePictures();
-    return std::make_unique<DS_SpriteArrayObj>(Clone());
+    return std::make_unique<DS_SpriteArrayObj>(CloneOf<DS_ParticleSystemCtrl>(*this));
 }
 
 void DS_ParticleSystemCtrl::ResolvePictures() {

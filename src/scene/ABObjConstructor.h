@@ -6,7 +6,6 @@
 
 #include "base/DsString.h"
 #include "document/Item.h"
-#include "document/ItemCopy.h"
 
 namespace lumetra {
 
@@ -18,7 +17,7 @@ public:
 
     void Fields(FieldVisitor& v) override;
 
-    // Creates the runtime object, which owns a copy of this description (CloneDescription).
+    // Creates the runtime object, which owns a copy of this description (Clone).
     virtual std::unique_ptr<DS_ABObj> CreateObject() = 0;
     // Called when the layer's slide is shown again; layers that keep a clock restart it.
     virtual void ResetHook() {}
@@ -26,15 +25,5 @@ public:
     bool fresh = true;  // first placement not yet done; not stored
     ds_string name;
 };
-
-// A new description of the same class with the stored fields of `original`. The copy is
-// made through the class's own field list, so it takes values only: the copy's parameters
-// have their own controls and notify nobody of the original's.
-template <class T>
-std::unique_ptr<T> CloneDescription(T& original) {
-    auto copy = std::make_unique<T>();
-    CopyStoredFields(original, *copy);
-    return copy;
-}
 
 }  // namespace lumetra

@@ -34,9 +34,11 @@ size_t ReadRecord(const Bytes& bytes, DS_IOF_Item& item) {
     return buffer.Remaining();
 }
 
-// A concrete sprite layer, standing in for the particle layers that derive from the base.
+// A concrete sprite layer, standing in for the particle layers that derive from the base
+// (stored under the base's name and version, so its records are the base's own).
 class TestSprite : public DS_BaseSpriteProp {
 public:
+    LUMETRA_STORED_CLASS(DS_BaseSpriteProp, 6)
     std::unique_ptr<DS_ABObj> CreateObject() override { return nullptr; }
 };
 
@@ -234,7 +236,7 @@ TEST(SpriteRecord, ClonesCopyValuesNotControls) {
     } watcher;
     original.count.Attach(&watcher);
 
-    auto copy = CloneDescription(original);
+    auto copy = CloneOf(original);
     EXPECT_EQ(copy->name, u"flow");
     EXPECT_EQ(copy->count.value, 12u);
     EXPECT_EQ(copy->transparency.result, original.transparency.result);
