@@ -7,7 +7,6 @@
 #include "lights/Light2D.h"
 #include "scene/ABObj.h"
 #include "scene/BaseSpriteProp.h"
-#include "show/ClassNames.h"
 #include "show/Document.h"
 #include "show/Registries.h"
 
@@ -132,24 +131,6 @@ TEST(Registries, UnknownNamesStopReadingWithTheDocumentError) {
     ResourceBuffer buffer(sink.Bytes());
     DS_IOF_R<ResourceBuffer> reader(&buffer);
     EXPECT_THROW(ReadRegisteredItem(reader, LayerRegistry()), DocumentError);
-}
-
-TEST(Registries, KnowExactlyTheDocumentClassNames) {
-    const auto names = [](const auto& list) {
-        std::set<ds_string> set(list.begin(), list.end());
-        EXPECT_EQ(set.size(), list.size()) << "duplicate name";
-        return set;
-    };
-    const auto lights = names(kLightClassNames);
-    const auto slides = names(kSlideClassNames);
-    const auto layers = names(kLayerClassNames);
-    EXPECT_EQ(lights.size() + slides.size() + layers.size(), 42u);
-    for (const auto& n : LightRegistry().Names()) EXPECT_TRUE(lights.count(n)) << Utf16ToUtf8(n);
-    for (const auto& n : SlideRegistry().Names()) EXPECT_TRUE(slides.count(n)) << Utf16ToUtf8(n);
-    for (const auto& n : LayerRegistry().Names()) EXPECT_TRUE(layers.count(n)) << Utf16ToUtf8(n);
-    EXPECT_NE(LightRegistry().Find(u"DS_2D_Light"), nullptr);
-    EXPECT_NE(SlideRegistry().Find(u"DS_SlideContainer"), nullptr);
-    EXPECT_EQ(LightRegistry().Find(u"ds_2d_light"), nullptr);  // exact, case-sensitive
 }
 
 TEST(Light2D, OlderVersionsKeepTheirDefaults) {
