@@ -1,6 +1,7 @@
 #include "document/ArchiveVisitors.h"
 
 #include <stdexcept>
+#include <typeinfo>
 
 #include "document/DocumentError.h"
 #include "document/ItemCopy.h"
@@ -35,6 +36,10 @@ void DS_IOF_Item::Save(DS_IOF_Virtual& archive) {
 namespace lumetra {
 
 void CopyStoredFields(DS_IOF_Item& from, DS_IOF_Item& to) {
+    const std::string name = Utf16ToUtf8(from.ClassName());
+    if (ds_string(from.ClassName()) != to.ClassName()) {
+        throw std::logic_error("cannot copy " + name + " into " + Utf16ToUtf8(to.ClassName()));
+    }
     ByteSink sink;
     DS_IOF_W<ByteSink> out(&sink);
     ArchiveWriter writer(out);
@@ -42,7 +47,30 @@ void CopyStoredFields(DS_IOF_Item& from, DS_IOF_Item& to) {
     ResourceBuffer buffer(sink.Bytes());
     DS_IOF_R<ResourceBuffer> in(&buffer);
     ArchiveReader reader(in);
-    reader.Item(nullptr, to);
+    try {
+        reader.Item(nullptr, to);
+    } catch (const DocumentError& e) {
+        throw std::logic_error("copying " + name + ": its field list reads more than it writes (" +
+                               e.Reason() + ")");
+    }
+    if (buffer.Remaining() != 0) {
+        throw std::logic_error("copying " + name + ": its field list reads " +
+                               std::to_string(buffer.Remaining()) +
+                               " bytes fewer than it writes");
+    }
+}
+
+std::unique_ptr<DS_IOF_Item> DS_IOF_Item::Clone() {
+    const std::string name = Utf16ToUtf8(ClassName());
+    auto copy = NewOfClass();
+    // An item whose class lacks its own LUMETRA_STORED_CLASS makes an item of its base (or
+    // nothing, when the base is abstract).
+    if (!copy || [&] { const DS_IOF_Item& made = *copy; return typeid(made) != typeid(*this); }()) {
+        throw std::logic_error("cannot copy an item stored as " + name +
+                               ": its class does not declare its own stored class");
+    }
+    CopyStoredFields(*this, *copy);
+    return copy;
 }
 
 }  // namespace lumetra

@@ -88,6 +88,7 @@ std::unique_ptr<Base> IOF_Virtual_ReaderII<Base>::Create(DS_IOF_Virtual& archive
     auto item = New();
     ArchiveReader reader(archive, version);
     item->Fields(reader);
+    item->AfterLoad();
     return item;
 }
 

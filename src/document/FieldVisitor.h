@@ -64,6 +64,13 @@ public:
     // Raises the error of this visitor's form (the document error for an archive).
     [[noreturn]] virtual void Fail(const std::string& reason) = 0;
 
+    // Told of a registry position (a field whose class the document names) before its
+    // record. A visitor that describes record layouts rather than values returns true: the
+    // position is then noted and no item there is created or written.
+    virtual bool AtRegistryPosition(const char* /*name*/, const char* /*registry*/) {
+        return false;
+    }
+
     // ---- helpers built on the operations above ----
 
     // The version of the record being visited.
@@ -83,10 +90,12 @@ public:
     }
 
     // A stored item of a known class at a fixed position (framing and the item's fields).
+    // A loading visit ends with the item's AfterLoad.
     void Item(const char* name, DS_IOF_Item& item);
 
     // An item at a registry position: loading creates it by its class name through the
-    // registry (an unknown name fails); storing writes the item's own class.
+    // registry (an unknown name fails) and ends with its AfterLoad; storing writes the
+    // item's own class.
     template <class Base, class Ptr>
     void RegisteredItem(const char* name, const Registry<Base>& registry, Ptr& item);
 
@@ -139,10 +148,12 @@ namespace lumetra {
 
 inline void FieldVisitor::Item(const char* name, DS_IOF_Item& item) {
     Record(name, item.ClassName(), item.NewestVersion(), [&](FieldVisitor& v) { item.Fields(v); });
+    if (Loading()) item.AfterLoad();
 }
 
 template <class Base, class Ptr>
 void FieldVisitor::RegisteredItem(const char* name, const Registry<Base>& registry, Ptr& item) {
+    if (AtRegistryPosition(name, registry.Name())) return;
     if (!Loading()) {
         if (!item) Fail("an empty item cannot be written");
         Item(name, *item);
@@ -157,6 +168,7 @@ void FieldVisitor::RegisteredItem(const char* name, const Registry<Base>& regist
     created->Fields(*this);
     versions_.pop_back();
     EndRecord();
+    created->AfterLoad();
     item = Ptr(created.release());
 }
 

@@ -22,8 +22,8 @@ public:
     virtual ~IOF_Virtual_ReaderII() = default;
     virtual std::unique_ptr<Base> New() const = 0;
 
-    // Creates the item and reads the fields the version carries; fields a lower version
-    // lacks keep their defaults.
+    // Creates the item and reads the fields the version carries (fields a lower version
+    // lacks keep their defaults), then runs its AfterLoad.
     std::unique_ptr<Base> Create(DS_IOF_Virtual& archive, int32_t version) const;
 };
 
@@ -36,6 +36,10 @@ public:
 template <class Base>
 class Registry {
 public:
+    // The name says which positions the registry serves ("lights", "layers").
+    explicit Registry(const char* name = "") : name_(name) {}
+    const char* Name() const { return name_; }
+
     // Adds or replaces the reader for a name. The reader must outlive the registry.
     void Register(const ds_string& name, const IOF_Virtual_ReaderII<Base>* reader) {
         readers_[name] = reader;
@@ -56,6 +60,7 @@ public:
     }
 
 private:
+    const char* name_;
     std::map<ds_string, const IOF_Virtual_ReaderII<Base>*> readers_;
 };
 

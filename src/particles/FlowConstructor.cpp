@@ -60,16 +60,7 @@ void DS_FlowConstructor::Fields(FieldVisitor& v) {
              [this](FieldVisitor& v) { DS_BaseSpriteProp::Fields(v); });
 }
 
-std::unique_ptr<DS_ParticleSystemCtrl> DS_FlowConstructor::Clone() {
-    auto copy = CloneDescription(*this);
-    FinishClone(*copy);
-    return copy;
-}
-
-void DS_FlowConstructor::FinishClone(DS_FlowConstructor& copy) const {
-    // The reader stores the direction without recomputing the vectors: the copy does it.
-    copy.SetDirection(copy.direction.value);
-}
+void DS_FlowConstructor::AfterLoad() { SetDirection(direction.value); }
 
 void DS_FlowConstructor::SetDirection(unsigned int degrees) {
     const float angle = (360.0f - static_cast<float>(degrees)) * std::numbers::pi_v<float> / 180.0f;
@@ -282,12 +273,6 @@ DS_RainConstructor::DS_RainConstructor() {
 void DS_RainConstructor::Fields(FieldVisitor& v) {
     v.Record("base", DS_FlowConstructor::kClassName, DS_FlowConstructor::kVersion,
              [this](FieldVisitor& v) { DS_FlowConstructor::Fields(v); });
-}
-
-std::unique_ptr<DS_ParticleSystemCtrl> DS_RainConstructor::Clone() {
-    auto copy = CloneDescription(*this);
-    FinishClone(*copy);
-    return copy;
 }
 
 void DS_RainConstructor::Spawn(Particle& p) {

@@ -39,13 +39,15 @@ public:
 
     DS_FlowConstructor();
     void Fields(FieldVisitor& v) override;
-    std::unique_ptr<DS_ParticleSystemCtrl> Clone() override;
+    // The reader stores the direction without telling its binding: the vectors are
+    // recomputed here, with the speed read alongside.
+    void AfterLoad() override;
 
     void Spawn(Particle& p) override;
     void UpdateParticle(Particle& p) override;
 
     // The direction vectors for a direction in degrees (counter-clockwise, 0 right, 270
-    // down); called when the direction changes and by Clone.
+    // down); called when the direction changes and after loading.
     void SetDirection(unsigned int degrees);
 
     MediaParamT<unsigned int> direction{0};
@@ -59,8 +61,6 @@ public:
     D3DXMATRIX directionMatrix;
 
 protected:
-    // Clone's second half: the derived values of a fresh copy.
-    void FinishClone(DS_FlowConstructor& copy) const;
     void Orient(Particle& p) const;
 
 private:
@@ -78,7 +78,6 @@ public:
 
     DS_RainConstructor();
     void Fields(FieldVisitor& v) override;
-    std::unique_ptr<DS_ParticleSystemCtrl> Clone() override;
 
     void Spawn(Particle& p) override;
     // The edge rules run on the drop's own edge fade, so the twinkle (its pulse) and the

@@ -12,7 +12,7 @@ namespace lumetra {
 
 std::unique_ptr<DS_ABObj> DS_ParticleSystemCtrl::CreateObject(SceneContext& scene) {
     ResolvePictures(scene.resources);
-    auto copy = Clone();
+    auto copy = CloneOf<DS_ParticleSystemCtrl>(*this);
     copy->scene = &scene;
     return std::make_unique<DS_SpriteArrayObj>(std::move(copy));
 }

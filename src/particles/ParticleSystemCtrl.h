@@ -3,7 +3,8 @@
 // particle behaviour: each kind of layer spawns and moves its particles through Spawn and
 // UpdateParticle, and shares the routines below (initialisation, pulse, colour, the area and
 // its edge tests). The runtime object (DS_SpriteArrayObj) owns a clone of the description
-// and calls these every frame: TimeStep, UpdateParticle on every particle, then its rebuild.
+// (Clone, with its derived values recomputed by AfterLoad) and calls these every frame:
+// TimeStep, UpdateParticle on every particle, then its rebuild.
 
 #include <memory>
 
@@ -18,9 +19,6 @@ class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
 public:
     // A DS_SpriteArrayObj over a clone of this description (legacy frames registered first).
     std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) override;
-    // A new description of the same class with every stored field copied and its derived
-    // values recomputed.
-    virtual std::unique_ptr<DS_ParticleSystemCtrl> Clone() = 0;
 
     virtual void Spawn(Particle&) {}
     virtual void UpdateParticle(Particle&) {}

@@ -6,7 +6,6 @@
 
 #include "base/DsString.h"
 #include "document/Item.h"
-#include "document/ItemCopy.h"
 
 namespace lumetra {
 
@@ -19,8 +18,8 @@ public:
 
     void Fields(FieldVisitor& v) override;
 
-    // Creates the runtime object for a scene; it owns a copy of this description
-    // (CloneDescription) that plays in that scene.
+    // Creates the runtime object for a scene; it owns a copy of this description (Clone)
+    // that plays in that scene.
     virtual std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) = 0;
     // Called when the layer's slide is shown again; layers that keep a clock restart it.
     virtual void ResetHook() {}
@@ -31,15 +30,5 @@ public:
     // description that is only read, written or checked. Not stored.
     SceneContext* scene = nullptr;
 };
-
-// A new description of the same class with the stored fields of `original`. The copy is
-// made through the class's own field list, so it takes values only: the copy's parameters
-// have their own controls and notify nobody of the original's.
-template <class T>
-std::unique_ptr<T> CloneDescription(T& original) {
-    auto copy = std::make_unique<T>();
-    CopyStoredFields(original, *copy);
-    return copy;
-}
 
 }  // namespace lumetra

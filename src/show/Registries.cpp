@@ -1,60 +1,62 @@
+// The registries, made from the class table: each holds the built rows of its kind.
+
 #include "show/Registries.h"
 
+#include <deque>
+
 #include "lights/Light2D.h"
-#include "particles/FlowConstructor.h"
 #include "scene/ABObjConstructor.h"
+#include "show/ClassTable.h"
 #include "show/SlideContainer.h"
-#include "sound/SoundCtrl.h"
 
 namespace lumetra {
 
 namespace {
 
-template <class T, class Base>
-const IOF_Virtual_ReaderII<Base>* ReaderOf() {
-    static const IOF_Virtual_ReaderT_II<T, Base> reader;
-    return &reader;
+// Creates the items of one row as the registry's family base. The row's factory makes an
+// item of a class derived from Base (BuiltRow checks it), so the cast holds.
+template <class Base>
+class RowReader final : public IOF_Virtual_ReaderII<Base> {
+public:
+    explicit RowReader(const ClassRow& row) : row_(row) {}
+    std::unique_ptr<Base> New() const override {
+        return std::unique_ptr<Base>(static_cast<Base*>(row_.create().release()));
+    }
+
+private:
+    const ClassRow& row_;
+};
+
+template <class Base>
+Registry<Base> RegistryFromTable(ClassRegistry which) {
+    static std::deque<RowReader<Base>> readers;  // live as long as the registry
+    Registry<Base> registry(RegistryName(which));
+    for (const ClassRow& row : ClassTable()) {
+        if (row.registry == which && row.Built()) registry.Register(row.name, &readers.emplace_back(row));
+    }
+    return registry;
 }
 
 }  // namespace
 
 const Registry<DS_2D_Light>& LightRegistry() {
-    static const Registry<DS_2D_Light> registry = [] {
-        Registry<DS_2D_Light> r;
-        r.Register(DS_2D_Light::kClassName, ReaderOf<DS_2D_Light, DS_2D_Light>());
-        return r;
-    }();
+    static const auto registry = RegistryFromTable<DS_2D_Light>(ClassRegistry::kLight);
     return registry;
 }
 
 const Registry<DS_SlideContainer>& SlideRegistry() {
-    static const Registry<DS_SlideContainer> registry = [] {
-        Registry<DS_SlideContainer> r;
-        r.Register(DS_SlideContainer::kClassName,
-                   ReaderOf<DS_SlideContainer, DS_SlideContainer>());
-        return r;
-    }();
+    static const auto registry = RegistryFromTable<DS_SlideContainer>(ClassRegistry::kSlide);
     return registry;
 }
 
 const Registry<DS_ABObj_Constructor>& LayerRegistry() {
-    // Layer classes register here as they are built.
-    static const Registry<DS_ABObj_Constructor> registry = [] {
-        Registry<DS_ABObj_Constructor> r;
-        r.Register(DS_WAV_Constructor::kClassName,
-                   ReaderOf<DS_WAV_Constructor, DS_ABObj_Constructor>());
-        r.Register(DS_FlowConstructor::kClassName, ReaderOf<DS_FlowConstructor, DS_ABObj_Constructor>());
-        r.Register(DS_RainConstructor::kClassName, ReaderOf<DS_RainConstructor, DS_ABObj_Constructor>());
-        return r;
-    }();
+    static const auto registry = RegistryFromTable<DS_ABObj_Constructor>(ClassRegistry::kLayer);
     return registry;
 }
 
 int32_t NewestVersionOf(const ds_string& className) {
-    if (auto light = LightRegistry().New(className)) return light->NewestVersion();
-    if (auto slide = SlideRegistry().New(className)) return slide->NewestVersion();
-    if (auto layer = LayerRegistry().New(className)) return layer->NewestVersion();
-    return 0;
+    const ClassRow* row = FindClassRow(className);
+    return row ? row->newestVersion : 0;
 }
 
 }  // namespace lumetra

@@ -1,7 +1,7 @@
 #pragma once
 // The three registries of the document: lights (a slide's picture layer), slides (the root's
-// slide list) and layers (a slide's layer and sound lists). Each is filled on first use by
-// an explicit list of registrations, not by static initialisers (which a static library
+// slide list) and layers (a slide's layer and sound lists). Each is filled on first use from
+// the class table (show/ClassTable.h), not by static initialisers (which a static library
 // would drop).
 
 #include "document/Registry.h"

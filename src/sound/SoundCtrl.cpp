@@ -28,7 +28,7 @@ void DS_Sound_Ctrl::Fields(FieldVisitor& v) {
 }
 
 std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateObject(SceneContext& scene) {
-    auto copy = Clone();
+    auto copy = CloneOf<DS_Sound_Ctrl>(*this);
     copy->scene = &scene;
     DS_Sound_Ctrl& sound = *copy;
     auto object = std::make_unique<DS_Sound>(std::move(copy));
@@ -40,12 +40,6 @@ void DS_WAV_Constructor::Fields(FieldVisitor& v) {
     Param(v, "soundFile", soundFile);
     v.Record("base", DS_Sound_Ctrl::kClassName, DS_Sound_Ctrl::kVersion,
              [this](FieldVisitor& v) { DS_Sound_Ctrl::Fields(v); });
-}
-
-std::unique_ptr<DS_Sound_Ctrl> DS_WAV_Constructor::Clone() {
-    auto copy = CloneDescription(*this);
-    copy->buffer = buffer;
-    return copy;
 }
 
 void DS_WAV_Constructor::LoadAndStart() {

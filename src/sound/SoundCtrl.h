@@ -32,7 +32,6 @@ public:
     virtual void PlayOnce() = 0;
     // A random layer plays once when t has passed its next play time, then picks the next.
     virtual void Tick(float t) = 0;
-    virtual std::unique_ptr<DS_Sound_Ctrl> Clone() = 0;
 
     MediaParamT<unsigned int> volume{100};     // 0 to 100
     MediaParamT<unsigned int> pan{50};         // 0 left, 50 centre, 100 right
@@ -52,8 +51,6 @@ public:
     void Stop() override;
     void PlayOnce() override;
     void Tick(float t) override;
-    // A copy of the stored fields sharing the loaded sound.
-    std::unique_ptr<DS_Sound_Ctrl> Clone() override;
 
     DS_FileLink3 soundFile;
     std::shared_ptr<audio::WaveBuffer> buffer;  // null until loaded, or when silent

@@ -4,6 +4,7 @@
 
 #include "document/Archive.h"
 #include "document/ArchiveVisitors.h"
+#include "document/ItemCopy.h"
 
 namespace lumetra {
 namespace {
@@ -182,6 +183,103 @@ TEST(ArchiveBounds, CountsTheRestCannotHoldAreRefused) {
     EXPECT_THROW(countOf(-1, 100), DocumentError);
     EXPECT_THROW(countOf(3, 16), DocumentError);
     EXPECT_THROW(countOf(0x7FFFFFFF, 64), DocumentError);
+}
+
+// A stored class with a derived value, and variants whose field lists read other than they
+// write: the faults copying must not pass over.
+class Scaled : public DS_IOF_Item {
+public:
+    LUMETRA_STORED_CLASS(Scaled, 2)
+    void Fields(FieldVisitor& v) override {
+        v.Int("amount", amount);
+        if (v.Version() >= 2) v.Float("scale", scale);
+    }
+    void AfterLoad() override {
+        ++loads;
+        product = static_cast<float>(amount) * scale;
+    }
+    int32_t amount = 0;
+    float scale = 1;
+    float product = 0;  // derived, not stored
+    int loads = 0;
+};
+
+class WritesMore : public Scaled {
+public:
+    LUMETRA_STORED_CLASS(WritesMore, 1)
+    void Fields(FieldVisitor& v) override {
+        Scaled::Fields(v);
+        int32_t pad = 0;
+        if (!v.Loading()) v.Int("pad", pad);
+    }
+};
+
+class ReadsMore : public Scaled {
+public:
+    LUMETRA_STORED_CLASS(ReadsMore, 1)
+    void Fields(FieldVisitor& v) override {
+        Scaled::Fields(v);
+        int32_t pad = 0;
+        if (v.Loading()) v.Int("pad", pad);
+    }
+};
+
+class Undeclared : public Scaled {};  // no stored class of its own
+
+TEST(ItemLoading, AfterLoadRunsOnEveryLoadingPath) {
+    Scaled original;
+    original.amount = 6;
+    original.scale = 2.5f;
+    ByteSink sink;
+    DS_IOF_W<ByteSink> out(&sink);
+    original.Save(out);
+
+    ResourceBuffer buffer(sink.Bytes());
+    DS_IOF_R<ResourceBuffer> in(&buffer);
+    ArchiveReader reader(in);
+    Scaled read;
+    reader.Item(nullptr, read);
+    EXPECT_EQ(read.loads, 1);
+    EXPECT_FLOAT_EQ(read.product, 15.0f);
+
+    Registry<Scaled> registry("test");
+    const IOF_Virtual_ReaderT_II<Scaled, Scaled> factory;
+    registry.Register(Scaled::kClassName, &factory);
+    ResourceBuffer again(sink.Bytes());
+    DS_IOF_R<ResourceBuffer> in2(&again);
+    auto created = ReadRegisteredItem(in2, registry);
+    EXPECT_EQ(created->loads, 1);
+    EXPECT_FLOAT_EQ(created->product, 15.0f);
+
+    auto copy = CloneOf(original);
+    EXPECT_EQ(copy->loads, 1);
+    EXPECT_FLOAT_EQ(copy->product, 15.0f);
+    EXPECT_EQ(original.loads, 0);
+}
+
+TEST(ItemLoading, CopyingFailsLoudlyWhenTheFieldListDoesNotReadBackWhatItWrote) {
+    WritesMore writesMore;
+    ReadsMore readsMore;
+    Undeclared undeclared;
+    struct Case {
+        DS_IOF_Item* item;
+        const char* message;
+    } const cases[] = {
+        {&writesMore, "copying WritesMore: its field list reads 4 bytes fewer than it writes"},
+        {&readsMore, "copying ReadsMore: its field list reads more than it writes"},
+        {&undeclared, "stored as Scaled: its class does not declare its own stored class"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            c.item->Clone();
+            ADD_FAILURE() << "copied";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    Scaled scaled;
+    EXPECT_THROW(CopyStoredFields(scaled, writesMore), std::logic_error);  // another class
 }
 
 }  // namespace

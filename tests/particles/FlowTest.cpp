@@ -217,7 +217,7 @@ TEST(FlowRecord, LayoutFollowsTheVersion) {
     EXPECT_EQ(sink.Take(), newest);
 }
 
-TEST(FlowRecord, RainReadsOverItsDefaultsAndClonesRecomputeTheDirection) {
+TEST(FlowRecord, RainReadsOverItsDefaultsAndLoadingRecomputesTheDirection) {
     DS_FlowConstructor oldFlow;
     oldFlow.flowSpeed = 500;
     oldFlow.direction.value = 270;
@@ -239,10 +239,12 @@ TEST(FlowRecord, RainReadsOverItsDefaultsAndClonesRecomputeTheDirection) {
     EXPECT_EQ(rain->orientation.value, DS_FlowConstructor::kAlongFlow);
     EXPECT_FLOAT_EQ(rain->flowSpeed, 500.0f);
     EXPECT_FLOAT_EQ(rain->scaleMin, 1.0f);  // the sprite record was read too
-    auto copy = rain->Clone();
-    auto& flow = static_cast<DS_FlowConstructor&>(*copy);
-    EXPECT_NEAR(flow.along.x, 0, 1e-3);
-    EXPECT_NEAR(flow.along.y, 500, 1e-3);
+    // The vectors follow the speed read, on the item read and on its clone.
+    auto copy = CloneOf(*rain);
+    for (const DS_FlowConstructor* flow : std::initializer_list<const DS_FlowConstructor*>{rain, copy.get()}) {
+        EXPECT_NEAR(flow->along.x, 0, 1e-3);
+        EXPECT_NEAR(flow->along.y, 500, 1e-3);
+    }
 }
 
 }  // namespace

@@ -18,10 +18,6 @@ namespace {
 class StillLayer : public DS_ParticleSystemCtrl {
 public:
     LUMETRA_STORED_CLASS(StillLayer, 6)
-    std::unique_ptr<DS_ParticleSystemCtrl> Clone() override {
-        auto copy = CloneDescription(*this);
-        return copy;
-    }
     void Spawn(Particle& p) override { ++spawned, p.position = {100, 50, 0}; }
     int spawned = 0;
 };

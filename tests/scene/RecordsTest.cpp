@@ -7,7 +7,6 @@
 #include "lights/Light2D.h"
 #include "scene/ABObj.h"
 #include "scene/BaseSpriteProp.h"
-#include "show/ClassNames.h"
 #include "show/Document.h"
 #include "show/Registries.h"
 
@@ -34,9 +33,11 @@ size_t ReadRecord(const Bytes& bytes, DS_IOF_Item& item) {
     return buffer.Remaining();
 }
 
-// A concrete sprite layer, standing in for the particle layers that derive from the base.
+// A concrete sprite layer, standing in for the particle layers that derive from the base
+// (stored under the base's name and version, so its records are the base's own).
 class TestSprite : public DS_BaseSpriteProp {
 public:
+    LUMETRA_STORED_CLASS(DS_BaseSpriteProp, 6)
     std::unique_ptr<DS_ABObj> CreateObject(SceneContext&) override { return nullptr; }
 };
 
@@ -132,24 +133,6 @@ TEST(Registries, UnknownNamesStopReadingWithTheDocumentError) {
     EXPECT_THROW(ReadRegisteredItem(reader, LayerRegistry()), DocumentError);
 }
 
-TEST(Registries, KnowExactlyTheDocumentClassNames) {
-    const auto names = [](const auto& list) {
-        std::set<ds_string> set(list.begin(), list.end());
-        EXPECT_EQ(set.size(), list.size()) << "duplicate name";
-        return set;
-    };
-    const auto lights = names(kLightClassNames);
-    const auto slides = names(kSlideClassNames);
-    const auto layers = names(kLayerClassNames);
-    EXPECT_EQ(lights.size() + slides.size() + layers.size(), 42u);
-    for (const auto& n : LightRegistry().Names()) EXPECT_TRUE(lights.count(n)) << Utf16ToUtf8(n);
-    for (const auto& n : SlideRegistry().Names()) EXPECT_TRUE(slides.count(n)) << Utf16ToUtf8(n);
-    for (const auto& n : LayerRegistry().Names()) EXPECT_TRUE(layers.count(n)) << Utf16ToUtf8(n);
-    EXPECT_NE(LightRegistry().Find(u"DS_2D_Light"), nullptr);
-    EXPECT_NE(SlideRegistry().Find(u"DS_SlideContainer"), nullptr);
-    EXPECT_EQ(LightRegistry().Find(u"ds_2d_light"), nullptr);  // exact, case-sensitive
-}
-
 TEST(Light2D, OlderVersionsKeepTheirDefaults) {
     DS_2D_Light written;
     written.picture.path = u"C:\\x.png";
@@ -234,7 +217,7 @@ TEST(SpriteRecord, ClonesCopyValuesNotControls) {
     } watcher;
     original.count.Attach(&watcher);
 
-    auto copy = CloneDescription(original);
+    auto copy = CloneOf(original);
     EXPECT_EQ(copy->name, u"flow");
     EXPECT_EQ(copy->count.value, 12u);
     EXPECT_EQ(copy->transparency.result, original.transparency.result);

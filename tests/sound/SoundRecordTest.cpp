@@ -82,7 +82,7 @@ TEST(WavRecord, DefaultsAndClonesKeepTheValues) {
 
     size_t left = 0;
     auto layer = ReadLayer(StoredLayer(1, 2, 1), left);
-    auto copy = static_cast<DS_Sound_Ctrl&>(*layer).Clone();
+    auto copy = layer->Clone();
     auto* wav = dynamic_cast<DS_WAV_Constructor*>(copy.get());
     ASSERT_NE(wav, nullptr);
     EXPECT_EQ(wav->soundFile.path, u"C:\\sounds\\birds.wav");

@@ -2,6 +2,9 @@
 // Small pictures and a resource library of their own for tests.
 
 #include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -59,16 +62,24 @@ inline std::vector<uint8_t> PictureResource(const std::vector<std::vector<uint8_
     return sink.Take();
 }
 
-// A library directory of its own under the temporary folder, removed with the object.
+// A library directory of its own under the temporary folder (a fresh name each time, so
+// tests running side by side never share one), removed with the object.
 class TempLibrary {
 public:
-    explicit TempLibrary(const std::string& name)
-        : dir_(std::filesystem::temp_directory_path() / ("lumetra-test-" + name)) {
-        std::filesystem::remove_all(dir_);
+    explicit TempLibrary(const std::string& name) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("lumetra-test-" + name + "-XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+        dir_ = pattern;
         std::filesystem::create_directories(dir_ / "DDS");
         std::filesystem::create_directories(dir_ / "RCDATA");
     }
-    ~TempLibrary() { std::filesystem::remove_all(dir_); }
+    ~TempLibrary() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    TempLibrary(const TempLibrary&) = delete;
+    TempLibrary& operator=(const TempLibrary&) = delete;
     void Put(const char* type, int number, const std::vector<uint8_t>& bytes) const {
         std::ofstream out(dir_ / type / std::to_string(number), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

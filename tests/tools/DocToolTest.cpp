@@ -7,6 +7,7 @@
 
 #include "Base64.h"
 #include "DocTool.h"
+#include "Schema.h"
 #include "show/Document.h"
 
 namespace lumetra {
@@ -199,6 +200,59 @@ TEST(CommandLine, CompileCheckDumpAndTheirFailures) {
     EXPECT_EQ(Tool("frobnicate x").status, 2);
     EXPECT_EQ(Tool("--help").status, 0);
     fs::remove_all(dir);
+}
+
+// The record layouts in docs/document-tool.md are the ones the field lists give.
+TEST(Schema, TheDocumentedLayoutsAreTheFieldLists) {
+    std::ifstream in(fs::path(LUMETRA_SOURCE_DIR) / "docs/document-tool.md");
+    const std::string doc(std::istreambuf_iterator<char>(in), {});
+    const std::string begin = "<!-- schema:begin -->\n", end = "<!-- schema:end -->";
+    const size_t from = doc.find(begin);
+    const size_t to = doc.find(end);
+    ASSERT_NE(from, std::string::npos) << "docs/document-tool.md has no schema markers";
+    ASSERT_NE(to, std::string::npos) << "docs/document-tool.md has no schema markers";
+    EXPECT_TRUE(doc.substr(from + begin.size(), to - from - begin.size()) == SchemaMarkdown())
+        << "docs/document-tool.md does not show the record layouts of the field lists; "
+           "regenerate them with tools/doc/update-schema.sh (after building lumetra-doc)";
+}
+
+TEST(Schema, LayoutsFollowTheVersionsOfTheFieldLists) {
+    const auto records = CollectSchema();
+    const auto find = [&](const std::string& name) -> const SchemaRecord& {
+        for (const auto& r : records) {
+            if (r.className == name) return r;
+        }
+        ADD_FAILURE() << "no layout for " << name;
+        return records.front();
+    };
+    const auto versionsOf = [](const SchemaRecord& r, const std::string& field) {
+        for (const auto& f : r.fields) {
+            if (f.name == field) return f.versions;
+        }
+        return std::set<int32_t>{};
+    };
+    // Every built class of the table, and the records met inside them, have a layout.
+    for (const char* name : {"DS_2D_Light", "DSM_Camera", "DS_SlideContainer", "DS_FlowConstructor",
+                             "DS_RainConstructor", "DS_BoundControl", "DS_BaseSpriteProp",
+                             "DS_WAV_Constructor", "DS_Sound_Ctrl", "DS_DocResManager"}) {
+        find(name);
+    }
+    const SchemaRecord& sprite = find("DS_BaseSpriteProp");
+    EXPECT_EQ(sprite.newest, 6);
+    EXPECT_EQ(versionsOf(sprite, "speed"), (std::set<int32_t>{1, 2}));
+    EXPECT_EQ(versionsOf(sprite, "legacyFrames[]"), (std::set<int32_t>{1}));
+    EXPECT_EQ(versionsOf(sprite, "still"), (std::set<int32_t>{6}));
+    const SchemaRecord& slide = find("DS_SlideContainer");
+    EXPECT_EQ(slide.registry, "slides");
+    EXPECT_EQ(slide.fields[5].name, "light");
+    EXPECT_EQ(slide.fields[5].type, "registry: lights");
+    EXPECT_EQ(find("DS_RainConstructor").fields.at(0).type, "record DS_FlowConstructor");
+    EXPECT_TRUE(find("DS_BoundControl").registry.empty());
+
+    const ToolRun run = Tool("schema");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, SchemaMarkdown());
+    EXPECT_EQ(Tool("schema extra").status, 2);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // lumetra-doc: the scene document tool. It compiles the JSON form of a document into a
-// document, dumps a document into its JSON form, and checks that a document reads through
-// the player's own classes.
+// document, dumps a document into its JSON form, checks that a document reads through the
+// player's own classes, and prints the record layout of every class.
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DocTool.h"
+#include "Schema.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ constexpr const char* kUsage =
     "       lumetra-doc pack IN -o PLAYER [--player PATH]\n"
     "                                                a copy of the player (default: lumetra\n"
     "                                                beside this tool) that plays IN\n"
+    "       lumetra-doc schema                       the record layout of every class\n"
+    "                                                (Markdown, from the field lists)\n"
     "       lumetra-doc --help | --version\n";
 
 int Usage(const std::string& problem) {
@@ -45,6 +48,12 @@ int main(int argc, char** argv) {
     }
     if (command == "--version") {
         std::cout << "lumetra-doc " << LUMETRA_VERSION << "\n";
+        return 0;
+    }
+
+    if (command == "schema") {
+        if (args.size() > 1) return Usage("schema takes no arguments");
+        std::cout << lumetra::SchemaMarkdown();
         return 0;
     }
 
