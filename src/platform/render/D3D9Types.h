@@ -352,6 +352,7 @@ enum D3DXIMAGE_FILEFORMAT : uint32_t {
     D3DXIFF_TGA = 2,
     D3DXIFF_PNG = 3,
     D3DXIFF_DDS = 4,
+    D3DXIFF_GIF = 100,  // ours: the library's list has no GIF, which documents may hold
 };
 
 // What the texture loader reports about the file it read: the image's own size and format,

@@ -61,11 +61,50 @@ bool StartsWith(std::span<const uint8_t> bytes, const char* magic, size_t n) {
     return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
 }
 
-D3DXIMAGE_FILEFORMAT FileFormatOf(std::span<const uint8_t> bytes) {
-    if (StartsWith(bytes, "\x89PNG", 4)) return D3DXIFF_PNG;
-    if (StartsWith(bytes, "\xFF\xD8", 2)) return D3DXIFF_JPG;
+uint32_t Le16(std::span<const uint8_t> b, size_t at) { return b[at] | (uint32_t{b[at + 1]} << 8); }
+uint32_t Le32(std::span<const uint8_t> b, size_t at) { return Le16(b, at) | (Le16(b, at + 2) << 16); }
+
+// A TGA file has no signature: its header must at least be one a TGA writer could make.
+bool LooksLikeTga(std::span<const uint8_t> b) {
+    if (b.size() < 18) return false;
+    const uint8_t colourMap = b[1], type = b[2], depth = b[16];
+    const bool knownType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return colourMap <= 1 && knownType && knownDepth && Le16(b, 12) > 0 && Le16(b, 14) > 0;
+}
+
+// The picture formats a scene document can hold, told by their signatures. Anything else
+// (PNM, PSD, HDR and the like, which the decoder would also take) is not a picture here.
+std::optional<D3DXIMAGE_FILEFORMAT> FileFormatOf(std::span<const uint8_t> bytes) {
+    if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return D3DXIFF_PNG;
+    if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return D3DXIFF_JPG;
     if (StartsWith(bytes, "BM", 2)) return D3DXIFF_BMP;
-    return D3DXIFF_TGA;  // the one supported format without a signature
+    if (StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6)) return D3DXIFF_GIF;
+    if (LooksLikeTga(bytes)) return D3DXIFF_TGA;
+    return std::nullopt;
+}
+
+// Compressed pixel data expands by far less than this; a header claiming more pixels than
+// its bytes could hold is refused before anything is allocated for them.
+constexpr uint64_t kMaxPixelsPerByte = 4096;
+
+// Whether the bytes can hold the pixels the header declares. Uncompressed BMP and TGA data
+// must be there in full (a decoder would pad what is missing); compressed data is held to
+// kMaxPixelsPerByte.
+bool HoldsItsPixels(D3DXIMAGE_FILEFORMAT format, std::span<const uint8_t> b, uint64_t w, uint64_t h) {
+    uint64_t needed = 0;  // bytes of uncompressed pixel data, with the offset where it starts
+    if (format == D3DXIFF_BMP && b.size() >= 30) {
+        const uint32_t headerSize = Le32(b, 14);
+        const uint32_t depth = headerSize == 12 ? Le16(b, 24) : (b.size() >= 34 ? Le16(b, 28) : 0);
+        const uint32_t compression = headerSize >= 40 && b.size() >= 34 ? Le32(b, 30) : 0;
+        if (compression == 0 || compression == 3) needed = Le32(b, 10) + (w * depth + 31) / 32 * 4 * h;
+    } else if (format == D3DXIFF_TGA) {
+        const uint8_t type = b[2];
+        const uint64_t mapBytes = b[1] ? uint64_t{Le16(b, 5)} * ((b[7] + 7) / 8) : 0;
+        if (type >= 1 && type <= 3) needed = 18 + b[0] + mapBytes + w * h * ((b[16] + 7) / 8);
+    }
+    if (needed > 0) return needed <= b.size();
+    return w * h <= uint64_t(b.size()) * kMaxPixelsPerByte;
 }
 
 }  // namespace
@@ -80,6 +119,11 @@ std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::str
         *error = "image data too large";
         return std::nullopt;
     }
+    const auto format = FileFormatOf(bytes);
+    if (!format) {
+        *error = "not a picture format a scene can hold (PNG, JPEG, BMP, TGA, GIF or DDS)";
+        return std::nullopt;
+    }
     int w = 0, h = 0, channels = 0;
     auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     int len = static_cast<int>(bytes.size());
@@ -89,6 +133,10 @@ std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::str
     }
     if (w <= 0 || h <= 0 || UINT(w) > kMaxTextureSize || UINT(h) > kMaxTextureSize) {
         *error = "image size " + std::to_string(w) + "x" + std::to_string(h) + " out of range";
+        return std::nullopt;
+    }
+    if (!HoldsItsPixels(*format, bytes, uint64_t(w), uint64_t(h))) {
+        *error = "image data too short for its size " + std::to_string(w) + "x" + std::to_string(h);
         return std::nullopt;
     }
     stbi_uc* rgba = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
@@ -101,7 +149,7 @@ std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::str
     stbi_image_free(rgba);
     out.info.Width = UINT(w);
     out.info.Height = UINT(h);
-    out.info.ImageFileFormat = FileFormatOf(bytes);
+    out.info.ImageFileFormat = *format;
     bool alpha = channels == 2 || channels == 4;
     out.info.Format =
         alpha ? D3DFMT_A8R8G8B8

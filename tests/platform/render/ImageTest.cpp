@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/Image.h"
+#include "support/TempDir.h"
 
 namespace lumetra {
 namespace {
@@ -31,7 +32,8 @@ std::vector<uint8_t> DdsHeader(uint32_t width, uint32_t height, uint32_t pfFlags
 TEST(ImageDecoding, PngRoundTripKeepsPixelsAndReportsTheFileFormat) {
     Image image{3, 2, D3DFMT_A8R8G8B8, {}};
     for (uint8_t i = 0; i < 24; ++i) image.pixels.push_back(uint8_t(i * 10));
-    auto path = std::filesystem::temp_directory_path() / "lumetra-image-test.png";
+    test::TempDir dir;
+    const std::filesystem::path path = dir / "image.png";
     ASSERT_TRUE(WritePng(path.string(), image));
     std::string error;
     auto read = ReadPng(path.string(), &error);
@@ -42,7 +44,6 @@ TEST(ImageDecoding, PngRoundTripKeepsPixelsAndReportsTheFileFormat) {
     FILE* f = std::fopen(path.string().c_str(), "rb");
     ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);
-    std::filesystem::remove(path);
     auto decoded = DecodeImage(bytes, &error);
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(decoded->info.Width, 3u);
@@ -130,6 +131,80 @@ TEST(ImageDecoding, BadBytesGiveAMessageNeverACrash) {
         std::string error;
         EXPECT_FALSE(DecodeImage(bytes, &error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A 24-bit BMP header (54 bytes) declaring width × height, followed by `pixelBytes` bytes.
+std::vector<uint8_t> BmpHeader(uint32_t width, uint32_t height, size_t pixelBytes) {
+    std::vector<uint8_t> b(54 + pixelBytes, 0x80);
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+    b[0] = 'B', b[1] = 'M';
+    put(2, uint32_t(b.size()));
+    put(10, 54);
+    put(14, 40);
+    put(18, width);
+    put(22, height);
+    b[26] = 1, b[27] = 0, b[28] = 24, b[29] = 0;
+    put(30, 0);
+    put(34, 0);
+    return b;
+}
+
+// An uncompressed true-colour TGA of width × height with `pixelBytes` bytes of data.
+std::vector<uint8_t> TgaHeader(uint16_t width, uint16_t height, size_t pixelBytes) {
+    std::vector<uint8_t> b(18 + pixelBytes, 0x40);
+    std::fill(b.begin(), b.begin() + 18, 0);
+    b[2] = 2;
+    std::memcpy(&b[12], &width, 2);
+    std::memcpy(&b[14], &height, 2);
+    b[16] = 24;
+    return b;
+}
+
+TEST(ImageDecoding, OnlyScenePictureFormatsWithTheirDataAreDecoded) {
+    const std::string gif1x1(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+        "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+        "D\x01\x00;",
+        43);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* refusal;  // null: decodes
+    };
+    const Case cases[] = {
+        {"bmp", BmpHeader(2, 2, 16), nullptr},
+        {"tga", TgaHeader(2, 2, 12), nullptr},
+        {"gif", Bytes(gif1x1), nullptr},
+        // Formats the decoder library also knows, which no scene document holds.
+        {"16-bit ppm", Bytes("P6\n2 2\n65535\n" + std::string(24, '\x7f')), "not a picture format"},
+        {"ppm header only", Bytes("P6\n4096 4096\n255\n"), "not a picture format"},
+        {"psd", Bytes("8BPS\x00\x01" + std::string(40, '\0')), "not a picture format"},
+        {"hdr", Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n"), "not a picture format"},
+        // Headers claiming far more pixels than their bytes hold.
+        {"bmp header 8192x8192", BmpHeader(8192, 8192, 0), "too short"},
+        {"bmp one row short", BmpHeader(2, 2, 8), "too short"},
+        {"tga header 8192x8192", TgaHeader(8192, 8192, 100), "too short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto decoded = DecodeImage(c.bytes, &error);
+        if (!c.refusal) {
+            ASSERT_TRUE(decoded) << error;
+            EXPECT_GT(decoded->image.pixels.size(), 0u);
+        } else {
+            EXPECT_FALSE(decoded);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
     }
 }
 
