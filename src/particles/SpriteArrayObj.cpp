@@ -24,6 +24,7 @@ void ParticleGeomArray::SetParticleCount(unsigned int n) {
     n = std::min<unsigned int>(n, kMaxSpriteQuads);
     if (n == 0) return;
     vertexBuffer.reset();
+    written = false;
     Resize(controller->scene ? controller->scene->device : nullptr, n);
     if (particles.size() < n) particles.reserve(n);
     while (particles.size() < n) {
@@ -85,6 +86,7 @@ void ParticleGeomArray::Rebuild() {
     }
     lockPointer = nullptr;
     vertexBuffer->Unlock();
+    written = true;
 }
 
 DS_SpriteArrayObj::DS_SpriteArrayObj(std::unique_ptr<DS_ParticleSystemCtrl> description)
@@ -116,7 +118,7 @@ void DS_SpriteArrayObj::Update(float t) {
     c.TimeStep(t);
     for (Particle& p : particles) c.UpdateParticle(p);
     const bool changed = StepFrame(c.time);
-    if (c.still.value == 0 || changed) Rebuild();
+    if (c.still.value == 0 || changed || !written) Rebuild();
 }
 
 void DS_SpriteArrayObj::DeviceReset() {

@@ -34,6 +34,9 @@ public:
     std::vector<Particle> particles;
     float sheetClock = 0;  // layer time of the last strip frame change
     int32_t sheetFrame = 0;
+    // The vertex buffer holds the particles: a still layer rewrites it only when its picture
+    // changes, so a new buffer must be written once whatever the picture does.
+    bool written = false;
 
 protected:
     // Binds SetParticleCount to the description's count (and calls it at once).

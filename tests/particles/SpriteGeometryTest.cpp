@@ -172,24 +172,27 @@ TEST_F(SpriteArray, CountChangesKeepTheListAndDrawTheFirstOnes) {
     EXPECT_EQ(device.Count("DrawIndexedPrimitive"), 0u);
 }
 
-TEST_F(SpriteArray, StillRewritesOnlyWhenThePictureFrameChanges) {
-    StillLayer layer;
-    layer.still.value = 1;
-    auto object = Make(layer);
-    object->delays = {0.5f, 0.5f};
-    object->frames = {nullptr, nullptr};
-    auto& p = object->particles[0];
-    p.halfWidth = p.halfHeight = 1;
-    object->Update(0.1f);
-    EXPECT_FLOAT_EQ(Vertices(*object)[1].x, 0.0f);  // not written
-    object->Update(0.3f);
-    object->Update(0.5f);
-    object->Update(0.6f);  // 0.6 - 0 > 0.5: the picture's frame changes
-    EXPECT_EQ(object->currentFrame, 1u);
-    EXPECT_FLOAT_EQ(Vertices(*object)[1].x, 99.0f);
-    p.position.x = 200;
-    object->Update(0.7f);
-    EXPECT_FLOAT_EQ(Vertices(*object)[1].x, 99.0f);
+TEST_F(SpriteArray, StillDrawsFromItsFirstFrameAndRewritesOnlyWhenThePictureFrameChanges) {
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated picture" : "one-frame picture");
+        StillLayer layer;
+        layer.still.value = 1;
+        auto object = Make(layer);
+        if (animated) {
+            object->delays = {0.5f, 0.5f};
+            object->frames = {nullptr, nullptr};
+        }
+        auto& p = object->particles[0];
+        p.halfWidth = p.halfHeight = 1;
+        object->Update(0.1f);
+        EXPECT_FLOAT_EQ(Vertices(*object)[1].x, 99.0f);  // written on the first frame
+        p.position.x = 200;
+        object->Update(0.3f);
+        object->Update(0.5f);
+        EXPECT_FLOAT_EQ(Vertices(*object)[1].x, 99.0f);  // moved, not rewritten
+        object->Update(0.6f);  // 0.6 - 0 > 0.5: an animated picture's frame changes
+        EXPECT_FLOAT_EQ(Vertices(*object)[1].x, animated ? 199.0f : 99.0f);
+    }
 }
 
 TEST_F(SpriteArray, DrawsWithOneIndexedDrawAndTheBlendOfItsMode) {
