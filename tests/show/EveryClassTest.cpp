@@ -278,7 +278,8 @@ TEST_P(EveryClass, NewestVersionRoundTripsByteForByte) {
         size_t left = 1;
         auto back = ReadThroughRegistry(Row(), bytes, left);
         EXPECT_EQ(left, 0u);
-        EXPECT_EQ(typeid(*back), typeid(*item));
+        const DS_IOF_Item &read = *back, &original = *item;
+        EXPECT_EQ(typeid(read), typeid(original));
         EXPECT_EQ(Saved(*back), bytes);
     }
 }
@@ -308,7 +309,8 @@ TEST_P(EveryClass, JsonDumpThenCompileGivesTheSameBytes) {
 TEST_P(EveryClass, CloneSavesEqualToItsOriginal) {
     for (auto& item : Samples(Row())) {
         auto copy = item->Clone();
-        EXPECT_EQ(typeid(*copy), typeid(*item));
+        const DS_IOF_Item &copied = *copy, &original = *item;
+        EXPECT_EQ(typeid(copied), typeid(original));
         EXPECT_EQ(Saved(*copy), Saved(*item));
     }
 }
