@@ -175,6 +175,8 @@ public:
     explicit AlMusicPlayer(std::shared_ptr<AlOutput> output) : output_(std::move(output)) {
         output_->MakeCurrent();
         source_ = NewDirectSource();
+        // Silent until the player sets the user's volume and mute.
+        alSourcef(source_, AL_GAIN, 0.0f);
         alGenBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
     }
     ~AlMusicPlayer() override {

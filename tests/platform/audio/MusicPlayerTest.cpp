@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         device = OpenLoopbackSoundDevice(kRate);
         ASSERT_NE(device, nullptr);
+        device->Music().SetVolume(100, false);
     }
     // Renders frame by frame, updating the player, until its end event or `limit` seconds;
     // returns the seconds rendered and the sound of the first 0.2 s.
@@ -88,6 +89,13 @@ TEST_F(MusicPlayerTest, EveryFormatPlaysInFullAndEndsWithOneEvent) {
 TEST_F(MusicPlayerTest, VolumeFollowsTheMusicRuleAndIgnoresTheMaster) {
     const auto path = dir.path / "a.wav";
     ASSERT_TRUE(WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2.0, kRate));
+    // Until a volume is set the music is silent: the player sets the user's volume and mute
+    // after the playlist has started, and nothing may sound at full level before.
+    auto fresh = OpenLoopbackSoundDevice(kRate);
+    ASSERT_TRUE(fresh->Music().Play(path));
+    EXPECT_EQ(test::Rms(test::Render(*fresh, 0.1)).left, 0.0);
+    fresh.reset();
+
     MusicPlayer& music = device->Music();
     ASSERT_TRUE(music.Play(path));
     device->SetMasterVolume(100, true);  // the layers' master: not the music's
