@@ -130,6 +130,11 @@ void DS_SlideShow_Light::SetPicturePosition(int mode) {
     for (const auto& slide : slides) {
         if (slide) slide->SetPlacementMode(mode);
     }
+    // Every slide's light refits the scene's one view and geometry in turn: the shown slide
+    // takes them back, at the back buffer's size.
+    if (!currentSlide_) return;
+    const auto [width, height] = BackBufferSize(scene_);
+    if (width != 0) currentSlide_->SetScreenSize(width, height);
 }
 
 void DS_SlideShow_Light::Activate(const std::shared_ptr<DS_SlideContainer>& slide) {

@@ -11,6 +11,7 @@
 #include "lights/Light2D.h"
 #include "platform/render/RecordingDevice.h"
 #include "player/ScenePlayer.h"
+#include "support/SlideDocuments.h"
 #include "scene/SceneContext.h"
 #include "params/MediaRectangle.h"
 #include "scene/SceneView.h"
@@ -176,6 +177,27 @@ TEST_F(ShowFixture, ZeroTimesChangeSlidesEveryFrameInTurn) {
         order.push_back(CurrentIndex());
     }
     EXPECT_EQ(order, (std::vector<size_t>{1, 2, 0, 1, 2, 0}));
+}
+
+TEST_F(ShowFixture, APlacementChangeKeepsTheShownSlidesGeometry) {
+    // The shown slide's picture is wide; the other slide's is square and smaller.
+    SceneDocument doc;
+    test::AddSlide(doc, Bmp(32, 16, 0x336699), 1);
+    test::AddSlide(doc, Bmp(8, 8, 0x993366), 2);
+    player.Load(WriteDocument(doc));
+    player.FrameMove(0);
+    for (int mode : {kPlacementFill, kPlacementStretch, kPlacementFit}) {
+        SCOPED_TRACE(mode);
+        player.SetPicturePosition(mode);
+        const SceneContext& scene = player.Scene();
+        EXPECT_EQ(scene.geometry.pictureWidth, 32);
+        EXPECT_EQ(scene.geometry.pictureHeight, 16);
+        EXPECT_FLOAT_EQ(scene.geometry.scaleX, 64.0f / 32);
+        EXPECT_EQ(scene.view.Mode(), mode);
+        // 32 × 16 fitted onto 64 × 48: the full width, letter-boxed.
+        EXPECT_FLOAT_EQ(scene.view.Fitted().width, 64.0f);
+        EXPECT_FLOAT_EQ(scene.view.Fitted().height, 32.0f);
+    }
 }
 
 // An object that records what the light shows it when it draws.
