@@ -86,9 +86,9 @@ void DS_2D_Light::ResetDeviceObjects() {
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (DS_DocResManager* resources = Resources()) resources->ResetDevice();
-    const auto backBuffer = device->GetBackBuffer();
+    // The scene copy is made when a frame first needs it (BeginSceneCopy), at the size the
+    // back buffer has then.
     sceneCopy_.Release();
-    if (backBuffer) sceneCopy_.CreateAtSize(*device, backBuffer->Desc().Width, backBuffer->Desc().Height);
 }
 
 void DS_2D_Light::LostDeviceObjects() {
@@ -239,6 +239,10 @@ void DS_2D_Light::BeginSceneCopy() {
     if (!device) return;
     SceneView& view = scene_->view;
     displayMode_ = view.Mode();
+    if (!sceneCopy_.Exists()) {
+        const auto backBuffer = device->GetBackBuffer();
+        if (backBuffer) sceneCopy_.CreateAtSize(*device, backBuffer->Desc().Width, backBuffer->Desc().Height);
+    }
     sceneCopy_.Begin(*device);
     view.ComputeView(pictureWidth_, pictureHeight_, static_cast<float>(currentWidth_),
                      static_cast<float>(currentHeight_), kPlacementSceneCopy);

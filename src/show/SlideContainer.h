@@ -32,6 +32,9 @@ public:
     void SetScreenSize(unsigned width, unsigned height);
     void SetPlacementMode(int mode);
     void SetSoundsActive(bool on);
+    // The slide is no longer shown: its sounds stop and its light lets go of the screen-sized
+    // targets it made for the frames (made again when the slide is shown next).
+    void Leave();
     void OnDeviceLost();
 
     MediaParamT<unsigned int> fadeIn{1};   // seconds

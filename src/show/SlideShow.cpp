@@ -112,6 +112,11 @@ void DS_SlideContainer::SetSoundsActive(bool on) {
     for (const auto& object : soundObjects) object->SetActive(on);
 }
 
+void DS_SlideContainer::Leave() {
+    SetSoundsActive(false);
+    if (light) light->LostDeviceObjects();
+}
+
 void DS_SlideContainer::OnDeviceLost() {
     if (light) light->LostDeviceObjects();
 }
@@ -167,7 +172,7 @@ void DS_SlideShow_Light::FrameMove(float t) {
         const float fadeOut = static_cast<float>(currentSlide_->fadeOut.value);
         const float hold = static_cast<float>(currentSlide_->hold.value);
         if (elapsed > fadeIn + fadeOut + hold) {
-            currentSlide_->SetSoundsActive(false);
+            currentSlide_->Leave();
             currentSlide_ = slides[nextSlide_];
             slideStart_ = t;
             nextSlide_ = nextSlide_ + 1 < slides.size() ? nextSlide_ + 1 : 0;

@@ -200,6 +200,43 @@ TEST_F(ShowFixture, APlacementChangeKeepsTheShownSlidesGeometry) {
     }
 }
 
+// A layer that reads the background and keeps a weak hold on the scene copy it was given.
+class CopyReader : public DS_ABObj {
+public:
+    explicit CopyReader(std::weak_ptr<Texture>& copy) : DS_ABObj(nullptr), copy_(copy) {}
+    void Draw(DS_ABRender& render) override { copy_ = render.BackgroundTexture(); }
+    void Update(float) override {}
+    void DeviceReset() override {}
+    bool UsesBackground() const override { return true; }
+
+private:
+    std::weak_ptr<Texture>& copy_;
+};
+
+TEST_F(ShowFixture, SceneCopiesExistOnlyWhileTheirSlideIsShownAndSomethingReadsIt) {
+    const auto targetsMade = [&] {
+        size_t n = 0;
+        for (const auto& call : device.Calls())
+            n += call.name == "CreateTexture" && (DWORD(call.args[3]) & D3DUSAGE_RENDERTARGET);
+        return n;
+    };
+    player.Load(Document({{1, 10, 1}, {1, 10, 1}}));
+    for (float t : {0.0f, 11.5f, 23.6f, 35.7f}) {  // three slide changes, nothing reads
+        player.FrameMove(t);
+        player.Render();
+    }
+    EXPECT_EQ(targetsMade(), 0u);
+
+    std::weak_ptr<Texture> copy;
+    player.Root().CurrentSlide()->visualObjects = {std::make_shared<CopyReader>(copy)};
+    player.Render();
+    EXPECT_EQ(targetsMade(), 2u);  // the pair, made for the frame that needs it
+    ASSERT_FALSE(copy.expired());
+    player.FrameMove(47.8f);  // the next slide is shown: the pair goes with the old one
+    player.Render();
+    EXPECT_TRUE(copy.expired());
+}
+
 // An object that records what the light shows it when it draws.
 class ProbeObject : public DS_ABObj {
 public:
