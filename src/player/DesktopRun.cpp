@@ -9,7 +9,7 @@
 #include "platform/render/EglContext.h"
 #include "platform/render/GlDevice.h"
 #include "platform/x11/HostWindow.h"
-#include "platform/x11/ShutdownSignals.h"
+#include "platform/posix/ShutdownSignals.h"
 #include "player/Messages.h"
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"

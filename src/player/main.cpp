@@ -12,6 +12,7 @@
 
 #include "base/Random.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "platform/posix/UserPaths.h"
 #include "player/ContactSheet.h"
 #include "player/DesktopRun.h"
 #include "player/DocumentSource.h"
@@ -25,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace lumetra;
-
-std::string SelfPath() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
-}
 
 // The document to play and a name for it in messages; throws std::runtime_error when the
 // named file cannot be read.
@@ -46,7 +41,7 @@ std::pair<std::vector<uint8_t>, std::string> ChooseDocument(const PlayerOptions&
         if (!in) throw std::runtime_error("cannot read " + path);
         return {std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), path};
     }
-    if (auto fused = FusedDocument(SelfPath())) return {std::move(*fused), "the fused document"};
+    if (auto fused = FusedDocument(CurrentExecutablePath())) return {std::move(*fused), "the fused document"};
     const auto demo = BuiltinDemo();
     return {std::vector<uint8_t>(demo.begin(), demo.end()), "the built-in demo"};
 }

@@ -104,11 +104,6 @@ std::vector<fs::path> SourceFiles() {
     return files;
 }
 
-// Files whose operating-system calls have not moved into platform/ yet.
-const std::set<std::string> kNotYetMoved = {
-    "shell/UserPaths.cpp", "shell/SettingsStore.cpp", "shell/Autostart.cpp",
-    "shell/FileUtil.cpp", "sound/MusicFolder.cpp"};
-
 // Checks every file and returns one line per broken rule.
 std::vector<std::string> Violations(const std::vector<fs::path>& files) {
     std::vector<std::string> problems;
@@ -120,8 +115,7 @@ std::vector<std::string> Violations(const std::vector<fs::path>& files) {
             problems.push_back(file.string() + ": folder " + folder + " has no row in the layer table");
             continue;
         }
-        const bool platform = folder.rfind("platform/", 0) == 0 ||
-                              kNotYetMoved.contains(fs::relative(file, kSourceDir).string());
+        const bool platform = folder.rfind("platform/", 0) == 0;
         for (const auto& inc : IncludesOf(file)) {
             const std::string where = inc.file + ":" + std::to_string(inc.line) + ": ";
             if (inc.system) {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <deque>
 
-#include "platform/x11/ShutdownSignals.h"
+#include "platform/posix/ShutdownSignals.h"
 #include "platform/x11/X11Util.h"
 
 namespace lumetra {
