@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include "base/Random.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/posix/UserPaths.h"
+#include "platform/window/HostWindow.h"
 #include "player/ContactSheet.h"
 #include "player/DesktopRun.h"
 #include "player/DocumentSource.h"
@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const char* display = std::getenv("DISPLAY");
-    if (!options->headless && display && *display) return RunDesktop(*options, document, source);
+    if (!options->headless && HasDesktopSession()) return RunDesktop(*options, document, source);
 
     auto device = CreateHeadlessDevice(options->width, options->height);
     if (!device) {

@@ -71,7 +71,7 @@ protected:
         player.reset();
         device.reset();
     }
-    std::unique_ptr<GlDevice> device;
+    std::unique_ptr<Device> device;
     std::unique_ptr<ScenePlayer> player;
     float clock_ = 0;
 };

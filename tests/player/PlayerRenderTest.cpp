@@ -77,7 +77,7 @@ protected:
         player.reset();
         device.reset();
     }
-    std::unique_ptr<GlDevice> device;
+    std::unique_ptr<Device> device;
     std::unique_ptr<ScenePlayer> player;
 };
 

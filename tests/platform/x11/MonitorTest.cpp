@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/x11/HostWindow.h"
+#include "platform/x11/X11HostWindow.h"
 
 namespace lumetra {
 namespace {
