@@ -41,7 +41,9 @@ std::pair<std::vector<uint8_t>, std::string> ChooseDocument(const PlayerOptions&
         if (!in) throw std::runtime_error("cannot read " + path);
         return {std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), path};
     }
-    if (auto fused = FusedDocument(CurrentExecutablePath())) return {std::move(*fused), "the fused document"};
+    if (auto fused = FusedDocument(CurrentExecutablePath())) {
+        return {std::move(*fused), "the fused document"};
+    }
     const auto demo = BuiltinDemo();
     return {std::vector<uint8_t>(demo.begin(), demo.end()), "the built-in demo"};
 }
