@@ -21,7 +21,7 @@ using namespace lumetra;
 using Clock = std::chrono::steady_clock;
 
 // Median cost of `frames` frames at 30 a second from `start` seconds on.
-double MedianMs(ScenePlayer& player, GlDevice& device, float start, unsigned frames) {
+double MedianMs(ScenePlayer& player, Device& device, float start, unsigned frames) {
     std::vector<double> ms;
     for (unsigned i = 0; i < frames; ++i) {
         const auto begin = Clock::now();

@@ -1,11 +1,14 @@
 #pragma once
 // Plain value types shared by the document, the parameters and the render layer. They keep
 // the sizes and layouts of the stored values: a point is two signed 32-bit integers, a
-// vector three 32-bit floats.
+// vector three 32-bit floats. Their names are those of the documents' authoring platform;
+// they live in namespace lumetra, apart from that platform's own declarations.
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+namespace lumetra {
 
 struct tagPOINT {
     int32_t x = 0;
@@ -22,8 +25,6 @@ struct D3DXVECTOR4 {
     float x = 0, y = 0, z = 0, w = 0;
     friend bool operator==(const D3DXVECTOR4&, const D3DXVECTOR4&) = default;
 };
-
-namespace lumetra {
 
 // Float to 32-bit integer, truncating toward zero, defined for every input: values outside
 // the int range (and NaN) give INT32_MIN, which is what the x86 conversion instruction

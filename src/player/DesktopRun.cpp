@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "platform/audio/SoundDevice.h"
-#include "platform/render/EglContext.h"
-#include "platform/render/GlDevice.h"
-#include "platform/x11/HostWindow.h"
-#include "platform/x11/ShutdownSignals.h"
+#include "platform/posix/ShutdownSignals.h"
+#include "platform/render/Device.h"
+#include "platform/render/GlContext.h"
+#include "platform/window/HostWindow.h"
 #include "player/Messages.h"
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"
@@ -21,7 +21,7 @@ namespace {
 
 class DesktopPlayer final : public LoopHost {
 public:
-    DesktopPlayer(HostWindow& host, GlDevice& device, SettingsStore& settings,
+    DesktopPlayer(HostWindow& host, Device& device, SettingsStore& settings,
                   audio::SoundDevice& sound, const std::vector<uint8_t>& document,
                   const PlayerOptions& options)
         : host_(host), device_(device), settings_(settings), sound_(sound), document_(document),
@@ -85,7 +85,7 @@ private:
     }
 
     HostWindow& host_;
-    GlDevice& device_;
+    Device& device_;
     SettingsStore& settings_;
     audio::SoundDevice& sound_;
     const std::vector<uint8_t>& document_;
@@ -133,8 +133,8 @@ int RunDesktop(const PlayerOptions& options, const std::vector<uint8_t>& documen
     }
     auto sound = audio::StartSoundDevice();  // silent, never failing, without a sound card
     const HostRect rect = host->Rect();
-    auto device = GlDevice::Create(EglContext::CreateForX11Window(host->NativeDisplay(), host->NativeWindow()),
-                                   static_cast<UINT>(rect.width), static_cast<UINT>(rect.height));
+    auto device = CreateGlDevice(host->CreateGlContext(), static_cast<UINT>(rect.width),
+                                 static_cast<UINT>(rect.height));
     if (!device) {
         std::cerr << "lumetra: no rendering device could be made for the window (OpenGL 3.3)\n";
         return 1;

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +11,8 @@
 
 #include "base/Random.h"
 #include "platform/headless/HeadlessDevice.h"
+#include "platform/posix/UserPaths.h"
+#include "platform/window/HostWindow.h"
 #include "player/ContactSheet.h"
 #include "player/DesktopRun.h"
 #include "player/DocumentSource.h"
@@ -25,12 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace lumetra;
-
-std::string SelfPath() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.string();
-}
 
 // The document to play and a name for it in messages; throws std::runtime_error when the
 // named file cannot be read.
@@ -46,7 +41,9 @@ std::pair<std::vector<uint8_t>, std::string> ChooseDocument(const PlayerOptions&
         if (!in) throw std::runtime_error("cannot read " + path);
         return {std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), path};
     }
-    if (auto fused = FusedDocument(SelfPath())) return {std::move(*fused), "the fused document"};
+    if (auto fused = FusedDocument(CurrentExecutablePath())) {
+        return {std::move(*fused), "the fused document"};
+    }
     const auto demo = BuiltinDemo();
     return {std::vector<uint8_t>(demo.begin(), demo.end()), "the built-in demo"};
 }
@@ -123,8 +120,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const char* display = std::getenv("DISPLAY");
-    if (!options->headless && display && *display) return RunDesktop(*options, document, source);
+    if (!options->headless && HasDesktopSession()) return RunDesktop(*options, document, source);
 
     auto device = CreateHeadlessDevice(options->width, options->height);
     if (!device) {

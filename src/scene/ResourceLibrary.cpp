@@ -5,6 +5,7 @@
 
 #include "document/ArchiveVisitors.h"
 #include "document/FileBlock.h"
+#include "platform/posix/UserPaths.h"
 
 namespace lumetra {
 
@@ -56,10 +57,9 @@ std::optional<std::vector<FileBlock>> ResourceLibrary::Picture(uint64_t number) 
 }
 
 fs::path DefaultLibraryDirectory() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error) return "common_res";
-    return self.parent_path() / "common_res";
+    const std::string self = CurrentExecutablePath();
+    if (self.empty()) return "common_res";
+    return fs::path(self).parent_path() / "common_res";
 }
 
 }  // namespace lumetra

@@ -1,11 +1,9 @@
 #include "shell/Autostart.h"
 
-#include <unistd.h>
+#include <cstdint>
 
-#include <cerrno>
-
-#include "shell/FileUtil.h"
-#include "shell/UserPaths.h"
+#include "platform/posix/Files.h"
+#include "platform/posix/UserPaths.h"
 
 namespace lumetra {
 namespace {
@@ -174,11 +172,13 @@ bool Autostart::EnableAutorun() {
     if (exePath_.empty() || !IsValidUtf8(exePath_) || directory_.empty() ||
         !MakeDirectories(directory_))
         return false;
-    return ReplaceFileAtomically(entryPath_, AutostartEntryText(exePath_), 0644);
+    return ReplaceFileAtomically(entryPath_, AutostartEntryText(exePath_),
+                                 kPrivateFile | std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
 }
 
 bool Autostart::DisableAutorun() {
-    return unlink(entryPath_.c_str()) == 0 || errno == ENOENT;
+    return RemoveFile(entryPath_);
 }
 
 }  // namespace lumetra

@@ -1,15 +1,11 @@
 #include "shell/SettingsStore.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 
-#include "shell/FileUtil.h"
-#include "shell/UserPaths.h"
+#include "platform/posix/FileLock.h"
+#include "platform/posix/Files.h"
+#include "platform/posix/UserPaths.h"
 
 namespace lumetra {
 namespace {
@@ -57,32 +53,6 @@ void ForEachLine(std::string_view text, std::string_view name, F f) {
         text.remove_prefix(end + 1);
     }
 }
-
-// An exclusive lock on the key's lock file, held for one read-change-write of the settings
-// file (the file itself is replaced by rename, so it cannot carry the lock).
-class KeyLock {
-public:
-    explicit KeyLock(const std::string& path) {
-        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        int result;
-        do result = flock(fd_, LOCK_EX);
-        while (result != 0 && errno == EINTR);
-        if (result != 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~KeyLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the lock
-    }
-    KeyLock(const KeyLock&) = delete;
-    KeyLock& operator=(const KeyLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 }  // namespace
 
@@ -145,7 +115,8 @@ uint32_t SettingsStore::ReadSetting(std::string_view name, uint32_t defaultValue
 
 bool SettingsStore::WriteSetting(std::string_view name, uint32_t value) {
     if (!OpenKey()) return false;
-    KeyLock lock(lockPath_);
+    // The file itself is replaced by rename, so the lock is on a file of its own.
+    FileLock lock(lockPath_);
     if (!lock.Held()) return false;
     std::string text;
     // A file we cannot read is kept as it is rather than replaced by one line.

@@ -9,9 +9,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "base/DsString.h"
+#include "platform/posix/PrivateFolder.h"
 
 namespace lumetra {
 
@@ -22,9 +22,6 @@ std::optional<std::string> SafeFileName(std::u16string_view storedPath);
 class MusicFolder {
 public:
     MusicFolder() = default;
-    ~MusicFolder();
-    MusicFolder(const MusicFolder&) = delete;
-    MusicFolder& operator=(const MusicFolder&) = delete;
 
     // Writes `bytes` as a new file named after `storedPath` (a numbered name when that one
     // is taken); its path, or nothing with `error` saying why.
@@ -32,15 +29,10 @@ public:
                                                std::span<const uint8_t> bytes, std::string& error);
 
     // The folder, empty before the first file.
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return folder_.Path(); }
 
 private:
-    bool Open(std::string& error);
-    int CreateExclusive(const std::string& name, std::string& created, std::string& error);
-
-    std::filesystem::path path_;
-    int dir_ = -1;
-    std::vector<std::string> files_;
+    PrivateFolder folder_;
 };
 
 }  // namespace lumetra

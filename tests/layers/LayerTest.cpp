@@ -2,9 +2,13 @@
 // appear. Dependencies point one way (player and shell above the show, the show above the
 // layer families, the families above the scene base, then parameters, the document and the
 // base), each family stands alone, and only platform/ talks to the operating system, OpenGL,
-// audio or the windowing system.
+// audio or the windowing system. Above platform/, code uses the system-neutral interfaces
+// (window/, render/'s Device and GlContext, posix/'s functions), never a windowing library's
+// own classes, and no system header reaches it through a platform header either.
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,8 +26,9 @@ const fs::path kSourceDir = fs::path(LUMETRA_SOURCE_DIR) / "src";
 
 // Folder -> folders its files may include (its own folder is always allowed).
 const std::map<std::string, std::set<std::string>>& AllowedEdges() {
-    static const std::set<std::string> kPlatform = {
-        "platform/render", "platform/headless", "platform/audio", "platform/x11",
+    // What the player may use of platform/: the interfaces, not the windowing library.
+    static const std::set<std::string> kPlatformInterfaces = {
+        "platform/render", "platform/headless", "platform/audio", "platform/window",
         "platform/posix"};
     static const std::map<std::string, std::set<std::string>> edges = [] {
         std::map<std::string, std::set<std::string>> e;
@@ -34,7 +39,8 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         e["platform/render"] = {"base"};
         e["platform/audio"] = {"base"};
         e["platform/headless"] = {"base", "platform/render"};
-        e["platform/x11"] = {"base", "platform/render", "platform/posix"};
+        e["platform/window"] = {"base", "platform/render"};
+        e["platform/x11"] = {"base", "platform/render", "platform/posix", "platform/window"};
         e["scene"] = {"base", "document", "params", "platform/render", "platform/posix"};
         const std::set<std::string> family = {"base", "document", "params", "platform/render",
                                               "platform/posix", "scene"};
@@ -49,7 +55,7 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         e["shell"] = {"base", "platform/posix"};
         e["player"] = {"base", "document", "params", "scene", "lights", "effects", "particles",
                        "objects3d", "sound", "show", "shell"};
-        e["player"].insert(kPlatform.begin(), kPlatform.end());
+        e["player"].insert(kPlatformInterfaces.begin(), kPlatformInterfaces.end());
         return e;
     }();
     return edges;
@@ -97,33 +103,54 @@ bool IsPlatformHeader(const std::string& header) {
     return std::regex_search(header, platform);
 }
 
-std::vector<fs::path> SourceFiles() {
+std::vector<fs::path> SourceFiles(const fs::path& root) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir)) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const auto ext = entry.path().extension();
         if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
     }
     return files;
 }
 
-// Files whose operating-system calls have not moved into platform/ yet.
-const std::set<std::string> kNotYetMoved = {
-    "shell/UserPaths.cpp", "shell/SettingsStore.cpp", "shell/Autostart.cpp",
-    "shell/FileUtil.cpp", "sound/MusicFolder.cpp"};
+// The first platform system header a project header includes, directly or through other
+// project headers; empty when there is none.
+class SystemHeaderReach {
+public:
+    explicit SystemHeaderReach(fs::path root) : root_(std::move(root)) {}
 
-// Checks every file and returns one line per broken rule.
-std::vector<std::string> Violations(const std::vector<fs::path>& files) {
+    std::string Of(const std::string& header) {
+        if (const auto known = found_.find(header); known != found_.end()) return known->second;
+        found_[header] = "";  // an include cycle ends here
+        std::string reached;
+        for (const auto& inc : IncludesOf(root_ / header)) {
+            if (inc.system) {
+                if (IsPlatformHeader(inc.target)) reached = "<" + inc.target + ">";
+            } else if (std::string deeper = Of(inc.target); !deeper.empty()) {
+                reached = deeper + " through " + inc.target;
+            }
+            if (!reached.empty()) break;
+        }
+        return found_[header] = reached;
+    }
+
+private:
+    fs::path root_;
+    std::map<std::string, std::string> found_;
+};
+
+// Checks every file under root and returns one line per broken rule.
+std::vector<std::string> Violations(const fs::path& root, const std::vector<fs::path>& files) {
     std::vector<std::string> problems;
     const auto& edges = AllowedEdges();
+    SystemHeaderReach reach(root);
     for (const auto& file : files) {
-        const std::string folder = FolderOf(fs::relative(file, kSourceDir));
+        const std::string folder = FolderOf(fs::relative(file, root));
         const auto allowed = edges.find(folder);
         if (allowed == edges.end()) {
             problems.push_back(file.string() + ": folder " + folder + " has no row in the layer table");
             continue;
         }
-        const bool platform = folder.rfind("platform/", 0) == 0 ||
-                              kNotYetMoved.contains(fs::relative(file, kSourceDir).string());
+        const bool platform = folder.rfind("platform/", 0) == 0;
         for (const auto& inc : IncludesOf(file)) {
             const std::string where = inc.file + ":" + std::to_string(inc.line) + ": ";
             if (inc.system) {
@@ -134,24 +161,31 @@ std::vector<std::string> Violations(const std::vector<fs::path>& files) {
             const std::string target = TargetFolder(inc.target);
             if (target != folder && !allowed->second.contains(target))
                 problems.push_back(where + folder + " may not include " + inc.target);
+            else if (!platform && target.rfind("platform/", 0) == 0) {
+                if (std::string reached = reach.Of(inc.target); !reached.empty())
+                    problems.push_back(where + "system header " + reached + " through " +
+                                       inc.target + " outside platform/");
+            }
         }
     }
     return problems;
 }
 
 TEST(LayerTest, IncludesFollowTheLayerTable) {
-    const auto problems = Violations(SourceFiles());
+    const auto problems = Violations(kSourceDir, SourceFiles(kSourceDir));
     std::string report;
     for (const auto& p : problems) report += p + "\n";
     EXPECT_TRUE(problems.empty()) << report;
 }
 
 TEST(LayerTest, EveryFolderHasARow) {
-    for (const auto& entry : fs::directory_iterator(kSourceDir)) {
-        if (!entry.is_directory()) continue;
-        const std::string name = entry.path().filename().string();
-        if (name == "platform") continue;
-        EXPECT_TRUE(AllowedEdges().contains(name)) << name;
+    for (const fs::path& parent : {kSourceDir, kSourceDir / "platform"}) {
+        for (const auto& entry : fs::directory_iterator(parent)) {
+            if (!entry.is_directory()) continue;
+            const std::string name = FolderOf(fs::relative(entry.path(), kSourceDir));
+            if (name == "platform") continue;
+            EXPECT_TRUE(AllowedEdges().contains(name)) << name;
+        }
     }
 }
 
@@ -167,6 +201,38 @@ TEST(LayerTest, TheCheckCatchesAWrongInclude) {
     EXPECT_TRUE(IsPlatformHeader("epoxy/gl.h"));
     EXPECT_FALSE(IsPlatformHeader("vector"));
     EXPECT_FALSE(IsPlatformHeader("cstdint"));
+    // The player reaches the windowing system only through platform/window.
+    EXPECT_FALSE(edges.at("player").contains("platform/x11"));
+    EXPECT_TRUE(edges.at("player").contains("platform/window"));
+}
+
+TEST(LayerTest, ASystemHeaderBehindAPlatformHeaderIsCaught) {
+    // A small source tree: the player includes a GL device header that includes GL, a
+    // neutral interface (allowed), and the windowing library's own class (refused).
+    const fs::path root = fs::temp_directory_path() / ("layer-test-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const auto write = [&](const std::string& name, const std::string& text) {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name) << text;
+    };
+    write("platform/render/Device.h", "#include <memory>\n");
+    write("platform/render/GlDevice.h", "#include \"platform/render/Device.h\"\n#include <epoxy/gl.h>\n");
+    write("platform/window/HostWindow.h", "#include \"platform/render/Device.h\"\n");
+    write("platform/x11/X11HostWindow.h", "#include \"platform/window/HostWindow.h\"\n");
+    write("player/Run.cpp",
+          "#include \"platform/window/HostWindow.h\"\n"
+          "#include \"platform/render/GlDevice.h\"\n"
+          "#include \"platform/x11/X11HostWindow.h\"\n");
+    const auto problems = Violations(root, SourceFiles(root));
+    fs::remove_all(root);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("Run.cpp:2: system header <epoxy/gl.h> through "
+                               "platform/render/GlDevice.h outside platform/"),
+              std::string::npos)
+        << problems[0];
+    EXPECT_NE(problems[1].find("Run.cpp:3: player may not include platform/x11/"),
+              std::string::npos)
+        << problems[1];
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ protected:
         device.reset();
     }
 
-    std::unique_ptr<GlDevice> device;
+    std::unique_ptr<Device> device;
     std::unique_ptr<ScenePlayer> player;
     float clock_ = 0;
 };

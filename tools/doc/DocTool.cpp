@@ -1,10 +1,6 @@
 #include "DocTool.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <limits>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -13,6 +9,8 @@
 #include "TeeVisitor.h"
 #include "player/DocumentSource.h"
 #include "document/ArchiveVisitors.h"
+#include "platform/posix/Files.h"
+#include "platform/posix/UserPaths.h"
 #include "show/Document.h"
 
 namespace lumetra {
@@ -25,33 +23,22 @@ constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
 
 // Reads a whole regular file; throws std::runtime_error with the reason.
 std::vector<uint8_t> ReadFile(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    std::string bytes, error;
+    if (ReadWholeFile(path, &bytes, std::numeric_limits<size_t>::max(), &error) != FileRead::Ok) {
+        throw std::runtime_error("cannot open " + path + ": " + error);
     }
-    if (!S_ISREG(st.st_mode)) throw std::runtime_error(path + " is not a regular file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // Writes through a temporary file and a rename, so a failed write leaves no half file.
 void WriteFileAtomically(const fs::path& path, const void* data, size_t size,
                          fs::perms permissions = fs::perms::owner_read | fs::perms::owner_write |
                                                  fs::perms::group_read | fs::perms::others_read) {
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-        }
+    std::string error;
+    if (!ReplaceFileAtomically(path.string(), std::string_view(static_cast<const char*>(data), size),
+                               permissions, &error)) {
+        throw std::runtime_error("cannot write " + path.string() + ": " + error);
     }
-    fs::permissions(temporary, permissions);
-    fs::rename(temporary, path);
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {
@@ -168,8 +155,7 @@ int PackCommand(const std::string& input, const std::string& output,
     try {
         const auto document = ReadFile(input);
         Summary(document);  // a document that does not read is not packed
-        std::error_code error;
-        const fs::path self = fs::read_symlink("/proc/self/exe", error);
+        const fs::path self = CurrentExecutablePath();
         const std::string playerPath = player ? *player : (self.parent_path() / "lumetra").string();
         auto program = ReadFile(playerPath);
         // A player that already carries a document gives it up for the new one.

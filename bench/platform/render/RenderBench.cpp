@@ -11,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/headless/HeadlessDevice.h"
+#include "platform/render/EglContext.h"
 #include "platform/render/Effect.h"
 
 namespace lumetra {

@@ -1,16 +1,17 @@
 #include "platform/headless/HeadlessDevice.h"
 
 #include "platform/render/Diagnostics.h"
+#include "platform/render/EglContext.h"
 
 namespace lumetra {
 
-std::unique_ptr<GlDevice> CreateHeadlessDevice(UINT width, UINT height) {
+std::unique_ptr<Device> CreateHeadlessDevice(UINT width, UINT height) {
     if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize) {
         ReportRenderError("headless device", "size " + std::to_string(width) + "x" +
                                                  std::to_string(height) + " out of range");
         return nullptr;
     }
-    return GlDevice::Create(EglContext::CreateSurfaceless(), width, height);
+    return CreateGlDevice(EglContext::CreateSurfaceless(), width, height);
 }
 
 bool SaveRenderTarget(Device& device, const std::string& path) {

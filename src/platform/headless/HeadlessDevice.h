@@ -1,17 +1,17 @@
 #pragma once
 // Offscreen rendering: a GL device on an EGL surfaceless context (Mesa's llvmpipe needs no
 // display or GPU), whose back buffer is read back and written as PNG. The same device code
-// draws into a window; only presenting is missing.
+// draws into a window; Present shows nothing.
 
 #include <memory>
 #include <string>
 
-#include "platform/render/GlDevice.h"
+#include "platform/render/Device.h"
 
 namespace lumetra {
 
 // Null, with one line on stderr, when no context can be made or the size is out of range.
-std::unique_ptr<GlDevice> CreateHeadlessDevice(UINT width, UINT height);
+std::unique_ptr<Device> CreateHeadlessDevice(UINT width, UINT height);
 
 // Reads the current render target back and writes it as a PNG file, row 0 at the top.
 bool SaveRenderTarget(Device& device, const std::string& path);

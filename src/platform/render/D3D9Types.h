@@ -1,12 +1,35 @@
 #pragma once
 // The part of the Direct3D 9 vocabulary the scene code speaks: enums with their Direct3D
 // numeric values, so that numbers quoted for states and formats read as they stand, and the
-// plain structures passed to the device. They stay in the global namespace beside the value
-// types of base/Types.h.
+// plain structures passed to the device. Everything is in namespace lumetra, beside the value
+// types of base/Types.h, and nothing here is a macro, so that the Windows headers, which
+// declare some of the same names globally, can be included before or after this one.
+//
+// The Windows headers make TRUE, FALSE, FAILED, SUCCEEDED, E_FAIL and S_OK macros. They are
+// set aside while ours are declared and put back afterwards; code that uses such a name then
+// gets the macro, which has the same value (FAILED and SUCCEEDED cast to the HRESULT in
+// scope, ours inside the namespace). Direct3D's own headers make many of the D3D names below
+// macros too: a file that includes them includes this header first.
 
+#include <bit>
 #include <cstdint>
 
 #include "base/Types.h"
+
+#pragma push_macro("TRUE")
+#pragma push_macro("FALSE")
+#pragma push_macro("FAILED")
+#pragma push_macro("SUCCEEDED")
+#pragma push_macro("E_FAIL")
+#pragma push_macro("S_OK")
+#undef TRUE
+#undef FALSE
+#undef FAILED
+#undef SUCCEEDED
+#undef E_FAIL
+#undef S_OK
+
+namespace lumetra {
 
 using DWORD = uint32_t;
 using UINT = uint32_t;
@@ -15,22 +38,21 @@ using BOOL = int32_t;
 using HRESULT = int32_t;
 using D3DCOLOR = uint32_t;
 
-#ifndef TRUE
-constexpr BOOL TRUE = 1;
-#endif
-#ifndef FALSE
-constexpr BOOL FALSE = 0;
-#endif
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
 
-constexpr HRESULT D3D_OK = 0;
-constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
-constexpr HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086Au);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT D3D_OK = S_OK;
+inline constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
+inline constexpr HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086Au);
+inline constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868u);
+inline constexpr HRESULT D3DERR_DEVICENOTRESET = static_cast<HRESULT>(0x88760869u);
 
-inline bool FAILED(HRESULT hr) {
+constexpr bool FAILED(HRESULT hr) {
     return hr < 0;
 }
-inline bool SUCCEEDED(HRESULT hr) {
+constexpr bool SUCCEEDED(HRESULT hr) {
     return hr >= 0;
 }
 
@@ -367,16 +389,11 @@ struct D3DXIMAGE_INFO {
 };
 
 // Float render-state values (point size) travel as their bit pattern.
-inline DWORD FloatToDword(float f) {
-    DWORD d;
-    static_assert(sizeof d == sizeof f);
-    __builtin_memcpy(&d, &f, sizeof d);
-    return d;
+constexpr DWORD FloatToDword(float f) {
+    return std::bit_cast<DWORD>(f);
 }
-inline float DwordToFloat(DWORD d) {
-    float f;
-    __builtin_memcpy(&f, &d, sizeof f);
-    return f;
+constexpr float DwordToFloat(DWORD d) {
+    return std::bit_cast<float>(d);
 }
 
 constexpr D3DCOLOR D3DCOLOR_ARGB(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
@@ -386,5 +403,11 @@ constexpr D3DCOLOR D3DCOLOR_XRGB(uint32_t r, uint32_t g, uint32_t b) {
     return D3DCOLOR_ARGB(0xFF, r, g, b);
 }
 
-constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868u);
-constexpr HRESULT D3DERR_DEVICENOTRESET = static_cast<HRESULT>(0x88760869u);
+}  // namespace lumetra
+
+#pragma pop_macro("TRUE")
+#pragma pop_macro("FALSE")
+#pragma pop_macro("FAILED")
+#pragma pop_macro("SUCCEEDED")
+#pragma pop_macro("E_FAIL")
+#pragma pop_macro("S_OK")

@@ -8,6 +8,7 @@
 
 // A row-major D3DX matrix read as column-major is its transpose, and a GLM matrix applied to
 // a column vector (M^T v) is v × M: the bytes carry over unchanged in both directions.
+namespace lumetra {
 namespace {
 
 glm::mat4 ToGlm(const D3DXMATRIX& m) {
@@ -32,8 +33,6 @@ D3DXMATRIX operator*(const D3DXMATRIX& a, const D3DXMATRIX& b) {
     // (A × B)^T = B^T A^T.
     return FromGlm(ToGlm(b) * ToGlm(a));
 }
-
-namespace lumetra {
 
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
     *out = D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);

@@ -6,6 +6,8 @@
 
 #include "base/Types.h"
 
+namespace lumetra {
+
 struct D3DXVECTOR2 {
     float x = 0, y = 0;
     friend bool operator==(const D3DXVECTOR2&, const D3DXVECTOR2&) = default;
@@ -34,8 +36,6 @@ struct D3DXMATRIX {
     friend bool operator==(const D3DXMATRIX& a, const D3DXMATRIX& b);
     friend D3DXMATRIX operator*(const D3DXMATRIX& a, const D3DXMATRIX& b);
 };
-
-namespace lumetra {
 
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);

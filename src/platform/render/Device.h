@@ -1,7 +1,8 @@
 #pragma once
 // The device the scene draws through: the part of Direct3D 9 (and of D3DX's texture and
 // effect creation) the layers use, with Direct3D's state values and defaults. Backends: the
-// OpenGL device (GlDevice) and the recording device for tests (RecordingDevice).
+// OpenGL device (GlDevice, made through CreateGlDevice or CreateHeadlessDevice) and the
+// recording device for tests (RecordingDevice).
 //
 // Differences from Direct3D that callers may see:
 // - resources are shared_ptr-owned instead of reference-counted COM objects;
@@ -36,6 +37,10 @@ public:
     // and no depth-stencil surface is bound.
     virtual HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z,
                           DWORD stencil) = 0;
+    // Shows the back buffer in the device's window; does nothing (and succeeds) without one.
+    virtual HRESULT Present() = 0;
+    // Waits until every command given so far has run (timing, benchmarks).
+    virtual void Finish() = 0;
 
     // States.
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;

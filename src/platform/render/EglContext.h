@@ -1,30 +1,28 @@
 #pragma once
-// An OpenGL 3.3 core context through EGL: surfaceless for headless rendering and tests
+// The OpenGL 3.3 core context through EGL: surfaceless for headless rendering and tests
 // (Mesa's llvmpipe needs no display), or on an X11 window the windowing layer created.
 
 #include <memory>
 
-#include "platform/render/D3D9Types.h"
+#include "platform/render/GlContext.h"
 
 namespace lumetra {
 
-class EglContext {
+class EglContext final : public GlContext {
 public:
     // Null, with one line on stderr, when EGL or the context cannot be had.
     static std::unique_ptr<EglContext> CreateSurfaceless();
     // display is the window's Xlib Display*, window its XID.
     static std::unique_ptr<EglContext> CreateForX11Window(void* display, unsigned long window);
 
-    ~EglContext();
+    ~EglContext() override;
     EglContext(const EglContext&) = delete;
     EglContext& operator=(const EglContext&) = delete;
 
-    bool MakeCurrent();
-    bool HasWindow() const { return surface_ != nullptr; }
-    // Shows the window surface's back buffer; false without a window.
-    bool SwapBuffers();
-    // Size of the window surface (0×0 without a window).
-    void WindowSize(UINT* width, UINT* height) const;
+    bool MakeCurrent() override;
+    bool HasWindow() const override { return surface_ != nullptr; }
+    bool SwapBuffers() override;
+    void WindowSize(UINT* width, UINT* height) const override;
 
 private:
     EglContext() = default;

@@ -157,7 +157,12 @@ std::string ProgramLog(GLuint program) { return InfoLog(program, glGetProgramiv,
 
 }  // namespace
 
-std::unique_ptr<GlDevice> GlDevice::Create(std::unique_ptr<EglContext> context, UINT width,
+std::unique_ptr<Device> CreateGlDevice(std::unique_ptr<GlContext> context, UINT backBufferWidth,
+                                       UINT backBufferHeight) {
+    return GlDevice::Create(std::move(context), backBufferWidth, backBufferHeight);
+}
+
+std::unique_ptr<GlDevice> GlDevice::Create(std::unique_ptr<GlContext> context, UINT width,
                                            UINT height) {
     if (!context) {
         ReportRenderError("GlDevice", "no OpenGL context");
@@ -168,7 +173,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(std::unique_ptr<EglContext> context, 
     return device;
 }
 
-bool GlDevice::Initialize(std::unique_ptr<EglContext> context, UINT width, UINT height) {
+bool GlDevice::Initialize(std::unique_ptr<GlContext> context, UINT width, UINT height) {
     context_ = std::move(context);
     if (!context_->MakeCurrent()) return false;
     alive_ = std::make_shared<bool>(true);

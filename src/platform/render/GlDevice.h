@@ -4,8 +4,9 @@
 // included, is a framebuffer object with row 0 at the top, so read-backs and render-target
 // textures are the right way up with no flipping, and Present flips once into the window.
 //
-// The device owns its EGL context and must be used on one thread, with no other context
-// made current in between.
+// The device owns its GL context and must be used on one thread, with no other context
+// made current in between. Code that needs no GL header makes it with CreateGlDevice
+// (GlContext.h).
 
 #include <array>
 #include <memory>
@@ -13,7 +14,7 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/render/EglContext.h"
+#include "platform/render/GlContext.h"
 #include "platform/render/FixedFunctionShaders.h"
 #include "platform/render/StateDevice.h"
 
@@ -25,7 +26,7 @@ class GlTexture;
 class GlDevice : public StateDevice {
 public:
     // Null, with one line on stderr, when the context is null or the size out of range.
-    static std::unique_ptr<GlDevice> Create(std::unique_ptr<EglContext> context,
+    static std::unique_ptr<GlDevice> Create(std::unique_ptr<GlContext> context,
                                             UINT backBufferWidth, UINT backBufferHeight);
     ~GlDevice() override;
 
@@ -39,9 +40,8 @@ public:
     void BindEffectPass(const EffectPassProgram* program, std::span<const float> values) override;
 
     // Copies the back buffer to the window and shows it; nothing to do when headless.
-    HRESULT Present();
-    // Waits until every command has run (benchmarks, read-back timing).
-    void Finish();
+    HRESULT Present() override;
+    void Finish() override;
     // Number of fixed-function pixel programs built so far.
     size_t FixedFunctionProgramCount() const { return programs_.size(); }
 
@@ -75,7 +75,7 @@ private:
     };
 
     GlDevice() = default;
-    bool Initialize(std::unique_ptr<EglContext> context, UINT width, UINT height);
+    bool Initialize(std::unique_ptr<GlContext> context, UINT width, UINT height);
 
     // Brings GL up to the device state; fails for a draw that would read outside its buffers.
     HRESULT PrepareDraw(D3DPRIMITIVETYPE type);
@@ -90,7 +90,7 @@ private:
     GLuint LinkProgram(GLuint vertex, GLuint pixel, std::string* error);
     void BindBlock(GLuint program);
 
-    std::unique_ptr<EglContext> context_;
+    std::unique_ptr<GlContext> context_;
     std::shared_ptr<bool> alive_;
     GLuint vao_ = 0, ubo_ = 0, blackTexture_ = 0, fixedVertexShader_ = 0;
     std::array<GLuint, kSamplerCount> samplers_{};

@@ -77,6 +77,11 @@ HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVer
     return CheckDraw(type, primitiveCount);
 }
 
+HRESULT RecordingDevice::Present() {
+    Trace("Present", {});
+    return D3D_OK;
+}
+
 HRESULT RecordingDevice::TestCooperativeLevel() {
     if (lost_) return D3DERR_DEVICENOTRESET;
     return D3D_OK;

@@ -29,6 +29,9 @@ public:
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
                                  UINT numVertices, UINT startIndex, UINT primitiveCount) override;
+    // Recorded; nothing is shown.
+    HRESULT Present() override;
+    void Finish() override {}
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(UINT backBufferWidth, UINT backBufferHeight) override;
     void BindEffectPass(const EffectPassProgram* program, std::span<const float> values) override;

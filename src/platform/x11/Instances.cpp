@@ -1,8 +1,11 @@
-// The one-instance rule and the messages other programs send a running player.
+// The one-instance rule, the messages other programs send a running player, and whether
+// there is a display at all.
 
 #include <X11/Xlib.h>
 
-#include "platform/x11/HostWindow.h"
+#include <cstdlib>
+
+#include "platform/x11/X11HostWindow.h"
 #include "platform/x11/X11Util.h"
 
 namespace lumetra {
@@ -30,6 +33,11 @@ bool AskToClose(Display* display, Window window) {
 }
 
 }  // namespace
+
+bool HasDesktopSession() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
 
 int CloseRunningInstances(const std::string& displayName) {
     Connection connection(displayName);

@@ -53,10 +53,10 @@ protected:
         return MakeTexture(D(), 4, 4, [](UINT x, UINT y) { return colours[(x + 2 * y) % 4]; });
     }
 
-    static GlDevice* device_;
+    static Device* device_;
 };
 
-GlDevice* RenderScene::device_ = nullptr;
+Device* RenderScene::device_ = nullptr;
 
 // Sets the stage states of the cell, leaving the rest at their defaults.
 struct StageSetup {

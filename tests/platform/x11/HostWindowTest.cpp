@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "platform/x11/ShutdownSignals.h"
+#include "platform/posix/ShutdownSignals.h"
 
 namespace lumetra {
 namespace {

@@ -1,8 +1,7 @@
 // The render layer draws into the host window: what it presents is what the screen shows.
 
 #include "XvfbFixture.h"
-#include "platform/render/EglContext.h"
-#include "platform/render/GlDevice.h"
+#include "platform/render/GlContext.h"
 
 namespace lumetra {
 namespace {
@@ -14,9 +13,10 @@ TEST_F(RenderOnWindowTest, APresentedFrameShowsOnTheRootWindow) {
     ASSERT_TRUE(host);
     host->Show();
     HostRect rect = host->Rect();
-    auto device = GlDevice::Create(
-        EglContext::CreateForX11Window(host->NativeDisplay(), host->NativeWindow()),
-        static_cast<UINT>(rect.width), static_cast<UINT>(rect.height));
+    // Through the window's own interface, as the player makes its device.
+    HostWindow& window = *host;
+    auto device = CreateGlDevice(window.CreateGlContext(), static_cast<UINT>(rect.width),
+                                 static_cast<UINT>(rect.height));
     ASSERT_TRUE(device) << "no GL context on the window";
     device->BeginScene();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF20C040, 1, 0);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/HostWindow.h"
+#include "platform/x11/X11HostWindow.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -27,9 +27,9 @@ protected:
         if (other) XCloseDisplay(other);
     }
 
-    std::unique_ptr<HostWindow> MakeHost(HostWindowOptions options = {}) {
+    std::unique_ptr<X11HostWindow> MakeHost(HostWindowOptions options = {}) {
         std::string error;
-        auto host = HostWindow::Create(options, &error);
+        auto host = X11HostWindow::Create(options, &error);
         EXPECT_NE(host, nullptr) << error;
         return host;
     }

@@ -1,4 +1,4 @@
-#include "platform/x11/ShutdownSignals.h"
+#include "platform/posix/ShutdownSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,10 +1,11 @@
-#include "shell/FileUtil.h"
+#include "platform/posix/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace lumetra {
@@ -27,23 +28,44 @@ void SyncDirectory(const std::string& directory) {
     close(fd);
 }
 
+mode_t ModeOf(std::filesystem::perms perms) {
+    return static_cast<mode_t>(perms & std::filesystem::perms::mask);
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
 }  // namespace
 
-FileRead ReadWholeFile(const std::string& path, std::string* out, size_t maxBytes) {
+FileRead ReadWholeFile(const std::string& path, std::string* out, size_t maxBytes,
+                       std::string* error) {
     out->clear();
     // O_NONBLOCK: a FIFO put at the path must not hang the player in open().
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    if (fd < 0) {
+        SetError(error, std::strerror(errno));
+        return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
+        SetError(error, "not a regular file");
         return FileRead::Failed;
     }
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        close(fd);
+        SetError(error, tooLarge);
+        return FileRead::Failed;
+    }
+    out->reserve(static_cast<size_t>(st.st_size));
     char buffer[4096];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 || out->size() + static_cast<size_t>(n) > maxBytes) {
+            SetError(error, n < 0 ? std::strerror(errno) : tooLarge);
             close(fd);
             out->clear();
             return FileRead::Failed;
@@ -55,31 +77,48 @@ FileRead ReadWholeFile(const std::string& path, std::string* out, size_t maxByte
     return FileRead::Ok;
 }
 
-bool MakeDirectories(const std::string& path, unsigned mode) {
+bool MakeDirectories(const std::string& path, std::filesystem::perms perms) {
     if (path.empty()) return false;
     for (size_t i = 1; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != '/') continue;
         std::string prefix = path.substr(0, i);
-        if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return false;
+        if (mkdir(prefix.c_str(), ModeOf(perms)) != 0 && errno != EEXIST) return false;
     }
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
+bool ReplaceFileAtomically(const std::string& path, std::string_view content,
+                           std::filesystem::perms perms, std::string* error) {
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && rename(name.data(), path.c_str()) == 0) {
-        SyncDirectory(DirectoryOf(path));
-        return true;
+    if (fd < 0) {
+        SetError(error, std::strerror(errno));
+        return false;
     }
+    errno = 0;
+    bool ok = fchmod(fd, ModeOf(perms)) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    int failure = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok) {
+        if (rename(name.data(), path.c_str()) == 0) {
+            SyncDirectory(DirectoryOf(path));
+            return true;
+        }
+        failure = errno;
+    }
+    SetError(error, std::strerror(failure != 0 ? failure : EIO));
     unlink(name.data());
     return false;
+}
+
+bool RemoveFile(const std::string& path) {
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include "platform/x11/HostWindow.h"
-#include "platform/x11/ShutdownSignals.h"
+#include "platform/x11/X11HostWindow.h"
 
 namespace lumetra {
 namespace {
@@ -23,16 +20,6 @@ TEST(ChooseHostRectTest, PrimaryThenTheMonitorAtTheOriginThenTheRoot) {
         {"a primary without size is skipped", {{{0, 0, 0, 0}, true}, {left, false}}, left},
     };
     for (const Case& c : cases) EXPECT_EQ(ChooseHostRect(c.monitors, root), c.expected) << c.what;
-}
-
-TEST(ShutdownSignalsTest, EachSignalBecomesOneRequest) {
-    ASSERT_TRUE(InstallShutdownSignals());
-    EXPECT_FALSE(TakeShutdownRequest());
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        raise(signal);  // would end the process without the handler
-        EXPECT_TRUE(TakeShutdownRequest()) << signal;
-        EXPECT_FALSE(TakeShutdownRequest()) << signal;
-    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/x11/HostWindow.h"
+#include "platform/x11/X11HostWindow.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -10,7 +10,8 @@
 #include <chrono>
 #include <deque>
 
-#include "platform/x11/ShutdownSignals.h"
+#include "platform/posix/ShutdownSignals.h"
+#include "platform/render/EglContext.h"
 #include "platform/x11/X11Util.h"
 
 namespace lumetra {
@@ -25,7 +26,7 @@ HostRect ChooseHostRect(const std::vector<MonitorInfo>& monitors, const HostRect
     return root;
 }
 
-struct HostWindow::Impl {
+struct X11HostWindow::Impl {
     Display* display = nullptr;
     Window window = 0;
     Colormap colormap = 0;
@@ -167,11 +168,16 @@ void Restack(Display* display, Window ours, Window ourFrame, Window siblingClien
 
 }  // namespace
 
-HostWindow::HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-HostWindow::~HostWindow() = default;
+X11HostWindow::X11HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+X11HostWindow::~X11HostWindow() = default;
 
 std::unique_ptr<HostWindow> HostWindow::Create(const HostWindowOptions& options,
                                                std::string* error) {
+    return X11HostWindow::Create(options, error);
+}
+
+std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& options,
+                                                     std::string* error) {
     auto impl = std::make_unique<Impl>();
     impl->display =
         XOpenDisplay(options.displayName.empty() ? nullptr : options.displayName.c_str());
@@ -245,20 +251,24 @@ std::unique_ptr<HostWindow> HostWindow::Create(const HostWindowOptions& options,
     }
     XFlush(d);
 
-    std::unique_ptr<HostWindow> host(new HostWindow(std::move(impl)));
+    std::unique_ptr<X11HostWindow> host(new X11HostWindow(std::move(impl)));
     host->rect_ = rect;
     host->preview_ = options.preview;
     return host;
 }
 
-void* HostWindow::NativeDisplay() const {
+std::unique_ptr<GlContext> X11HostWindow::CreateGlContext() {
+    return EglContext::CreateForX11Window(impl_->display, impl_->window);
+}
+
+void* X11HostWindow::NativeDisplay() const {
     return impl_->display;
 }
-unsigned long HostWindow::NativeWindow() const {
+unsigned long X11HostWindow::NativeWindow() const {
     return impl_->window;
 }
 
-void HostWindow::Show() {
+void X11HostWindow::Show() {
     XMapWindow(impl_->display, impl_->window);
     shown_ = true;
     if (!preview_) {
@@ -269,13 +279,13 @@ void HostWindow::Show() {
     XSync(impl_->display, False);  // mapped when Show returns, for anyone who looks next
 }
 
-void HostWindow::Hide() {
+void X11HostWindow::Hide() {
     XUnmapWindow(impl_->display, impl_->window);
     shown_ = false;
     XSync(impl_->display, False);  // unmapped when Hide returns
 }
 
-void HostWindow::KeepStacking(bool requested) {
+void X11HostWindow::KeepStacking(bool requested) {
     impl_->restackPending = false;
     if (preview_ || !shown_) return;
     Display* d = impl_->display;
@@ -299,13 +309,13 @@ void HostWindow::KeepStacking(bool requested) {
     XFlush(d);
 }
 
-bool HostWindow::IconsShown() {
+bool X11HostWindow::IconsShown() {
     if (preview_ || !shown_) return false;
     Stacking s = ReadStacking(impl_->display, impl_->window);
     return s.icons >= 0 && s.ours >= 0 && s.ours < s.icons;
 }
 
-bool HostWindow::ToggleIcons() {
+bool X11HostWindow::ToggleIcons() {
     if (preview_ || !shown_) return false;
     Stacking s = ReadStacking(impl_->display, impl_->window);
     if (s.icons < 0) return false;
@@ -314,7 +324,7 @@ bool HostWindow::ToggleIcons() {
     return iconsWanted_;
 }
 
-bool HostWindow::PollEvent(HostEvent* out) {
+bool X11HostWindow::PollEvent(HostEvent* out) {
     if (TakeShutdownRequest()) {
         *out = HostEvent::Close;
         return true;
@@ -383,7 +393,7 @@ bool HostWindow::PollEvent(HostEvent* out) {
     return false;
 }
 
-void HostWindow::WaitForEvents(int timeoutMs) {
+void X11HostWindow::WaitForEvents(int timeoutMs) {
     Display* d = impl_->display;
     if (XPending(d)) return;  // also flushes what we sent
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {ShutdownSignalFd(), POLLIN, 0}};

@@ -1,4 +1,4 @@
-#include "shell/UserPaths.h"
+#include "platform/posix/UserPaths.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,0 +1,32 @@
+#pragma once
+// An OpenGL 3.3 core context for the GL device: surfaceless for offscreen rendering (EGL on
+// Mesa's llvmpipe, see EglContext), or on the player's window, made by the windowing layer
+// (HostWindow::CreateGlContext). The device holds its context and makes it current.
+
+#include <memory>
+
+#include "platform/render/D3D9Types.h"
+#include "platform/render/Device.h"
+
+namespace lumetra {
+
+class GlContext {
+public:
+    virtual ~GlContext() = default;
+
+    // False, with one line on stderr, when the context cannot be made current.
+    virtual bool MakeCurrent() = 0;
+    // Whether the context draws into a window (Present shows frames only then).
+    virtual bool HasWindow() const = 0;
+    // Shows the window surface's back buffer; false without a window.
+    virtual bool SwapBuffers() = 0;
+    // Size of the window surface (0×0 without a window).
+    virtual void WindowSize(UINT* width, UINT* height) const = 0;
+};
+
+// The OpenGL device drawing with `context`, for callers that need no GL header. Null, with
+// one line on stderr, when the context is null or the size out of range.
+std::unique_ptr<Device> CreateGlDevice(std::unique_ptr<GlContext> context, UINT backBufferWidth,
+                                       UINT backBufferHeight);
+
+}  // namespace lumetra
