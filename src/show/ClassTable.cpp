@@ -4,7 +4,14 @@
 #include "show/ClassTable.h"
 
 #include "lights/Light2D.h"
+#include "particles/Atmosphere.h"
+#include "particles/DischargeFXConstructor.h"
+#include "particles/ExplosionConstructor.h"
+#include "particles/FishConstructor.h"
 #include "particles/FlowConstructor.h"
+#include "particles/LightningGN.h"
+#include "particles/StaticSprites.h"
+#include "particles/StaticTextConstructor.h"
 #include "show/SlideContainer.h"
 #include "sound/SoundCtrl.h"
 
@@ -29,23 +36,23 @@ constexpr ClassRow kClassTable[] = {
     SlideRow<DS_SlideContainer>(),
 
     // layers: particle systems
-    NotBuiltRow(u"DS_GodRayConstructor", kLayer),
-    NotBuiltRow(u"DS_SparkleConstructor", kLayer),
+    LayerRow<DS_GodRayConstructor>(),
+    LayerRow<DS_SparkleConstructor>(),
     LayerRow<DS_FlowConstructor>(),
-    NotBuiltRow(u"DS_FishConstructor", kLayer),
-    NotBuiltRow(u"DS_GhostConstructor", kLayer),
-    NotBuiltRow(u"DS_FogConstructor", kLayer),
-    NotBuiltRow(u"DS_LightingConstructor", kLayer),
-    NotBuiltRow(u"DS_GrassConstructor", kLayer),
+    LayerRow<DS_FishConstructor>(),
+    LayerRow<DS_GhostConstructor>(),
+    LayerRow<DS_FogConstructor>(),
+    LayerRow<DS_LightingConstructor>(),
+    LayerRow<DS_GrassConstructor>(),
     LayerRow<DS_RainConstructor>(),
-    NotBuiltRow(u"DS_StatObjConstructor", kLayer),
-    NotBuiltRow(u"DS_FlowerConstructor", kLayer),
-    NotBuiltRow(u"DS_BirdConstructor", kLayer),
-    NotBuiltRow(u"DS_DischargeConstructor", kLayer),
-    NotBuiltRow(u"DS_DischargeFXConstructor", kLayer),
-    NotBuiltRow(u"DS_ExplosionConstructor", kLayer),
-    NotBuiltRow(u"DS_LightningGN", kLayer),
-    NotBuiltRow(u"DS_StaticTextConstructor", kLayer),
+    LayerRow<DS_StatObjConstructor>(),
+    LayerRow<DS_FlowerConstructor>(),
+    LayerRow<DS_BirdConstructor>(),
+    LayerRow<DS_DischargeConstructor>(),
+    LayerRow<DS_DischargeFXConstructor>(),
+    LayerRow<DS_ExplosionConstructor>(),
+    LayerRow<DS_LightningGN>(),
+    LayerRow<DS_StaticTextConstructor>(),
     // layers: animated 3D objects
     NotBuiltRow(u"DS_ButterflyConstructor", kLayer),
     NotBuiltRow(u"DS_ClockConstructor", kLayer),

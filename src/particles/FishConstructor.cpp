@@ -1,0 +1,36 @@
+#include "particles/FishConstructor.h"
+
+#include "document/FieldVisitor.h"
+#include "scene/NotDrawnYet.h"
+
+namespace lumetra {
+
+void DS_FishConstructor::Fields(FieldVisitor& v) {
+    v.Float("maxSpeedX", maxSpeedX);
+    v.Float("maxSpeedY", maxSpeedY);
+    v.Record("base", DS_BaseSpriteProp::kClassName, DS_BaseSpriteProp::kVersion,
+             [this](FieldVisitor& v) { DS_BaseSpriteProp::Fields(v); });
+}
+
+std::unique_ptr<DS_ABObj> DS_FishConstructor::CreateObject(SceneContext& scene) {
+    return NotDrawnYet(*this, scene);
+}
+
+void DS_BirdConstructor::Fields(FieldVisitor& v) {
+    v.Record("base", DS_FishConstructor::kClassName, DS_FishConstructor::kVersion,
+             [this](FieldVisitor& v) { DS_FishConstructor::Fields(v); });
+}
+
+DS_GhostConstructor::DS_GhostConstructor() {
+    maxSpeedX = 50;
+    pulseRate = 0.66f;
+    transparency.SetValue(50);
+    scaleMin = scaleMax = 1.0f;
+}
+
+void DS_GhostConstructor::Fields(FieldVisitor& v) {
+    v.Record("base", DS_FishConstructor::kClassName, DS_FishConstructor::kVersion,
+             [this](FieldVisitor& v) { DS_FishConstructor::Fields(v); });
+}
+
+}  // namespace lumetra
