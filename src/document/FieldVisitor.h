@@ -89,6 +89,23 @@ public:
         EndRecord();
     }
 
+    // As Record, for a position whose layout the stored class name tells apart: a loading
+    // visit fails when the stored name is another one, instead of reading on out of step.
+    template <class Fn>
+    void RecordNamed(const char* name, const char16_t* className, int32_t newest, Fn&& fields) {
+        ds_string cls = className;
+        int32_t version = newest;
+        BeginRecord(name, cls, version);
+        if (Loading() && cls != className) {
+            Fail("expected a \"" + Utf16ToUtf8(className) + "\" record, found \"" +
+                 Utf16ToUtf8(cls) + "\"");
+        }
+        versions_.push_back(version);
+        fields(*this);
+        versions_.pop_back();
+        EndRecord();
+    }
+
     // A stored item of a known class at a fixed position (framing and the item's fields).
     // A loading visit ends with the item's AfterLoad.
     void Item(const char* name, DS_IOF_Item& item);

@@ -3,11 +3,17 @@
 
 #include "show/ClassTable.h"
 
+#include "effects/CentralEffects.h"
+#include "effects/DirectionEffects.h"
+#include "effects/FireFX.h"
+#include "effects/PictureEffects.h"
+#include "effects/WaterEffects.h"
 #include "lights/Light2D.h"
 #include "particles/Atmosphere.h"
 #include "particles/DischargeFXConstructor.h"
 #include "particles/ExplosionConstructor.h"
 #include "particles/FishConstructor.h"
+#include "lights/WaterLights.h"
 #include "particles/FlowConstructor.h"
 #include "particles/LightningGN.h"
 #include "particles/StaticSprites.h"
@@ -28,8 +34,8 @@ constexpr ClassRow kClassTable[] = {
     NotBuiltRow(u"DS_FlameLight", kLight),
     NotBuiltRow(u"DS_GlassBallLight", kLight),
     NotBuiltRow(u"DS_MatrixCodeLight", kLight),
-    NotBuiltRow(u"FakeUndervater", kLight),
-    NotBuiltRow(u"FakeLake2D", kLight),
+    LightRow<FakeUndervater>(),
+    LightRow<FakeLake2D>(),
     NotBuiltRow(u"DS_WaterRingLight", kLight),
 
     // slides
@@ -58,19 +64,19 @@ constexpr ClassRow kClassTable[] = {
     NotBuiltRow(u"DS_ClockConstructor", kLayer),
     NotBuiltRow(u"DS_3D_in_2D_array_Constructor", kLayer),
     // layers: screen effects
-    NotBuiltRow(u"DS_BackgroundCopy", kLayer),
-    NotBuiltRow(u"DS_WavesFX", kLayer),
-    NotBuiltRow(u"DS_LightFX", kLayer),
-    NotBuiltRow(u"DS_PatternBrush", kLayer),
-    NotBuiltRow(u"DS_PatternBrushC", kLayer),
-    NotBuiltRow(u"DS_WaterFX", kLayer),
-    NotBuiltRow(u"DS_MoveFX", kLayer),
-    NotBuiltRow(u"DS_FireFX", kLayer),
-    NotBuiltRow(u"DS_ExpandFX", kLayer),
-    NotBuiltRow(u"DS_RadialWaveFX", kLayer),
-    NotBuiltRow(u"DS_RotationFX", kLayer),
-    NotBuiltRow(u"DS_WaterfallFX", kLayer),
-    NotBuiltRow(u"DS_BendFX", kLayer),
+    LayerRow<DS_BackgroundCopy>(),
+    LayerRow<DS_WavesFX>(),
+    LayerRow<DS_LightFX>(),
+    LayerRow<DS_PatternBrush>(),
+    LayerRow<DS_PatternBrushC>(),
+    LayerRow<DS_WaterFX>(),
+    LayerRow<DS_MoveFX>(),
+    LayerRow<DS_FireFX>(),
+    LayerRow<DS_ExpandFX>(),
+    LayerRow<DS_RadialWaveFX>(),
+    LayerRow<DS_RotationFX>(),
+    LayerRow<DS_WaterfallFX>(),
+    LayerRow<DS_BendFX>(),
     // layers: sound
     LayerRow<DS_WAV_Constructor>(),
 };

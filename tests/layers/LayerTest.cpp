@@ -45,6 +45,7 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         const std::set<std::string> family = {"base", "document", "params", "platform/render",
                                               "platform/posix", "scene"};
         e["lights"] = family;
+        e["lights"].insert("effects");  // a light may run a screen effect (the underwater light)
         e["effects"] = family;
         e["particles"] = family;
         e["objects3d"] = family;
