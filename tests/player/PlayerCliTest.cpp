@@ -8,10 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "support/Pictures.h"
 #include "lights/Light2D.h"
 #include "platform/render/Image.h"
+#include "show/ClassTable.h"
 #include "show/Document.h"
 
 namespace lumetra {
@@ -117,6 +119,62 @@ TEST_F(PlayerCli, PlaysWithoutALibraryAndWithPicturesThatDoNotDecode) {
     const auto good = File("good.lumetra", OnePictureDocument(test::Bmp(8, 8, 0x336699)));
     EXPECT_EQ(Player("--headless --frames 1 --size 32x18 --screenshot " + shot + " " + good).status, 0);
     EXPECT_EQ(Centre(shot), 0x336699u);
+}
+
+// A document whose slide shows a stored picture through `light`, with `layers` over it.
+std::vector<uint8_t> LightDocument(std::shared_ptr<DS_2D_Light> light,
+                                   std::vector<std::unique_ptr<DS_ABObj_Constructor>> layers = {}) {
+    SceneDocument doc;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    light->picture.path = u"C:\\p.bmp";
+    light->picture.ident = 3;
+    slide->light = std::move(light);
+    slide->layers = std::move(layers);
+    doc.root->slides.push_back(slide);
+    doc.resources->storedImages.push_back(
+        {{u"C:\\p.bmp", 3}, {{0, u"", test::Bmp(8, 8, 0x336699), u""}}});
+    return WriteDocument(doc);
+}
+
+TEST_F(PlayerCli, EveryClassLoadsAndPlaysShowingItsPicture) {
+    // Each light class shows its slide's picture; every layer class at its defaults rides on
+    // the last document. Classes whose drawing is not built yet are listed once.
+    std::vector<std::unique_ptr<DS_ABObj_Constructor>> layers;
+    std::vector<std::shared_ptr<DS_2D_Light>> lights;
+    std::set<std::string> notDrawn;
+    for (const ClassRow& row : ClassTable()) {
+        if (!row.Built() || row.registry == ClassRegistry::kSlide) continue;
+        auto item = row.create();
+        if (row.registry == ClassRegistry::kLight) {
+            lights.emplace_back(static_cast<DS_2D_Light*>(item.release()));
+            if (!lights.back()->DrawsItsKind()) notDrawn.insert(Utf16ToUtf8(row.name));
+        } else {
+            layers.emplace_back(static_cast<DS_ABObj_Constructor*>(item.release()));
+        }
+    }
+    ASSERT_GT(lights.size(), 1u);
+    const std::string shot = (dir / "shot.png").string();
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const std::string name = Utf16ToUtf8(lights[i]->ClassName());
+        SCOPED_TRACE(name);
+        const bool last = i + 1 == lights.size();
+        const auto doc = File(name + ".lumetra", LightDocument(lights[i], last ? std::move(layers)
+                                                                                : decltype(layers){}));
+        const Outcome check = Player("check " + doc, LUMETRA_BIN_DIR "/lumetra-doc");
+        EXPECT_EQ(check.status, 0) << check.err;
+        const Outcome play =
+            Player("--headless --frames 1 --size 32x18 --screenshot " + shot + " " + doc);
+        EXPECT_EQ(play.status, 0) << play.err;
+        EXPECT_EQ(Centre(shot), 0x336699u);
+        if (last) {
+            // One line names the classes not drawn yet: this light's, if any, and the layers'.
+            const auto at = play.err.find("not drawn yet");
+            ASSERT_NE(at, std::string::npos) << play.err;
+            EXPECT_EQ(play.err.find("not drawn yet", at + 1), std::string::npos);
+        } else if (notDrawn.contains(name)) {
+            EXPECT_NE(play.err.find(name), std::string::npos) << play.err;
+        }
+    }
 }
 
 TEST_F(PlayerCli, APackedPlayerPlaysItsDocument) {
