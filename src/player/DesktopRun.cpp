@@ -1,3 +1,4 @@
+#include "player/PlayerLibrary.h"
 #include "player/DesktopRun.h"
 
 #include <chrono>
@@ -30,7 +31,7 @@ public:
     // Reads the document, prepares it and applies the settings. Throws DocumentError.
     void StartScene() {
         scene_.reset();
-        auto scene = std::make_unique<ScenePlayer>(device_, ResourceLibrary(Library()));
+        auto scene = std::make_unique<ScenePlayer>(device_, OpenPlayerLibrary(options_.library));
         scene->UseSound(&sound_);
         scene->Load(document_);
         scene->SetPicturePosition(options_.picturePosition.value_or(
@@ -80,10 +81,6 @@ public:
     void Stop() { scene_.reset(); }
 
 private:
-    std::string Library() const {
-        return options_.library ? *options_.library : DefaultLibraryDirectory().string();
-    }
-
     HostWindow& host_;
     Device& device_;
     SettingsStore& settings_;

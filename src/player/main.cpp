@@ -17,6 +17,7 @@
 #include "player/DesktopRun.h"
 #include "player/DocumentSource.h"
 #include "player/Messages.h"
+#include "player/PlayerLibrary.h"
 #include "player/PlayerOptions.h"
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"
@@ -48,12 +49,28 @@ std::pair<std::vector<uint8_t>, std::string> ChooseDocument(const PlayerOptions&
     return {std::vector<uint8_t>(demo.begin(), demo.end()), "the built-in demo"};
 }
 
-// Writes an image, making its folder when needed.
-bool Save(const Image& image, const std::string& path) {
+// Makes a folder the player writes into; says why when it cannot.
+bool MakeFolder(const fs::path& folder) {
     std::error_code error;
-    if (const auto folder = fs::path(path).parent_path(); !folder.empty()) {
-        fs::create_directories(folder, error);
+    if (folder.empty() || fs::is_directory(folder, error)) return true;
+    fs::create_directories(folder, error);
+    if (!error) return true;
+    std::cerr << "lumetra: cannot make the folder " << folder.string() << ": " << error.message() << "\n";
+    return false;
+}
+
+// Makes the folders of the frames, the screenshot and the preview before any frame is
+// drawn, so that a place that cannot be written is said at once.
+bool PrepareOutputs(const PlayerOptions& options) {
+    if (options.outDir && !MakeFolder(*options.outDir)) return false;
+    for (const auto& file : {options.screenshot, options.preview}) {
+        if (file && !MakeFolder(fs::path(*file).parent_path())) return false;
     }
+    return true;
+}
+
+// Writes an image.
+bool Save(const Image& image, const std::string& path) {
     if (WritePng(path, image)) return true;
     std::cerr << "lumetra: cannot write " << path << "\n";
     return false;
@@ -66,7 +83,6 @@ bool SaveScreen(Device& device, const std::string& path) {
 
 int RunHeadless(const PlayerOptions& options, ScenePlayer& player) {
     Device& device = player.GetDevice();
-    if (options.outDir) fs::create_directories(*options.outDir);
     ContactSheet sheet(12);
     for (unsigned frame = 0; frame < options.frames; ++frame) {
         player.FrameMove(static_cast<float>(options.start + frame * options.timeStep));
@@ -127,8 +143,8 @@ int main(int argc, char** argv) {
         std::cerr << "lumetra: no rendering device could be made (OpenGL 3.3 through EGL)\n";
         return 1;
     }
-    const fs::path library = options->library ? fs::path(*options->library) : DefaultLibraryDirectory();
-    ScenePlayer player(*device, ResourceLibrary(library));
+    if (!PrepareOutputs(*options)) return 1;
+    ScenePlayer player(*device, OpenPlayerLibrary(options->library));
     if (!LoadOrReport([&] { player.Load(document); }, source)) return 1;
     player.SetPicturePosition(options->picturePosition.value_or(
         static_cast<int>(ClampPicPos(SettingsStore(SettingsStore::DefaultDirectory()).GetPicPos()))));

@@ -99,7 +99,8 @@ std::shared_ptr<Effect> DS_DocResManager::EffectFor(const DS_FileLink3& link) {
     if (auto it = effects_.find(key); it != effects_.end()) return it->second;
     std::shared_ptr<Effect> effect;
     if (device_) {
-        if (const auto* blocks = FileBytes(key); blocks && !blocks->empty()) {
+        // A stored block without bytes is no effect: the library's is used, as for none.
+        if (const auto* blocks = FileBytes(key); blocks && !blocks->empty() && !blocks->front().bytes.empty()) {
             effect = device_->CreateEffect(blocks->front().bytes);
         } else if (library_ && NamesResourceLibrary(key.path)) {
             if (auto bytes = library_->Resource(ResourceLibrary::Type::RcData, key.ident)) {

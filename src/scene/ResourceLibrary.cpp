@@ -12,10 +12,15 @@ namespace lumetra {
 namespace fs = std::filesystem;
 
 bool NamesResourceLibrary(const ds_string& path) {
+    // Documents made on other machines store the library with the folder it was installed
+    // in: only the file name counts. Whatever the folder, the resources come from our own
+    // library directory.
+    const size_t slash = path.find_last_of(u"\\/");
+    const std::u16string_view file = std::u16string_view(path).substr(slash == ds_string::npos ? 0 : slash + 1);
     const std::u16string_view name = kResourceLibraryName;
-    if (path.size() != name.size()) return false;
+    if (file.size() != name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
-        char16_t c = path[i];
+        char16_t c = file[i];
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
         if (c != name[i]) return false;
     }

@@ -15,7 +15,8 @@
 namespace lumetra {
 
 
-// Whether a stored path names the resource library (its file name, letter case aside).
+// Whether a stored path names the resource library: its file name, letter case and any
+// folder before it aside.
 bool NamesResourceLibrary(const ds_string& path);
 
 class ResourceLibrary {

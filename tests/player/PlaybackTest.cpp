@@ -332,8 +332,13 @@ TEST(Resources, StoredCopiesWinAndLookupsAreCached) {
     const auto& fromLibrary = manager.PictureFor(FileKey{u"COMMON_RES.DLL", 5});
     EXPECT_EQ(fromLibrary.width, 4u);
     EXPECT_EQ(&manager.PictureFor(FileKey{u"COMMON_RES.DLL", 5}), &fromLibrary);  // cached
-    // Only the library's own name resolves in the library.
-    EXPECT_EQ(manager.PictureFor(FileKey{u"C:\\Windows\\common_res.dll", 5}).First(), nullptr);
+    // The library's own file name resolves in the library, whatever folder the document
+    // stored before it; no other name does.
+    EXPECT_EQ(manager.PictureFor(FileKey{u"C:\\Program Files\\Maker\\common_res.dll", 5}).width, 4u);
+    EXPECT_EQ(manager.PictureFor(FileKey{u"../Common_Res.dll", 5}).width, 4u);
+    for (const char16_t* other : {u"C:\\Windows\\common_res.dll.bak", u"C:\\common_res.dll\\x", u"res.dll"}) {
+        EXPECT_EQ(manager.PictureFor(FileKey{other, 5}).First(), nullptr);
+    }
     EXPECT_EQ(manager.PictureFor(FileKey{u"common_res.dll", 9}).width, 0u);  // garbage
     EXPECT_EQ(manager.PictureFor(FileKey{u"common_res.dll", 77}).width, 0u);  // missing
 
@@ -346,6 +351,22 @@ TEST(Resources, StoredCopiesWinAndLookupsAreCached) {
     const FileKey registered = manager.RegisterBlocks({{0, u"", Bmp(2, 2, 5), u""}}, {});
     EXPECT_NE(registered, FileKey{});  // never the empty reference of a default link
     EXPECT_EQ(manager.PictureFor(registered).width, 2u);
+}
+
+TEST(Resources, AnEffectStoredWithoutBytesIsTakenFromTheLibrary) {
+    const std::string effect = "lumetra_effect 1\ntechnique Main { pass P0 { ZEnable = FALSE; } }\n";
+    test::TempLibrary library("effects");
+    library.Put("RCDATA", 104, {effect.begin(), effect.end()});
+    DS_DocResManager manager;
+    manager.storedFiles.push_back({{u"common_res.dll", 104}, {{104, u"common_res.dll", {}, u""}}});
+    RecordingDevice device(16, 16);
+    ResourceLibrary lib(library.Dir());
+    TextureFactory textures(device, lib);
+    manager.LoadStored(device, textures, lib);
+    DS_FileLink3 link;
+    link.path = u"common_res.dll";
+    link.ident = 104;
+    EXPECT_NE(manager.EffectFor(link), nullptr);
 }
 
 TEST(Resources, BlocksWithoutBytesNeverOpenWhatTheyName) {

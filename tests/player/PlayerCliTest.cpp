@@ -101,11 +101,27 @@ TEST_F(PlayerCli, DocumentsThatCannotBeReadAreRefusedWithTheMessage) {
     EXPECT_NE(cutRun.err.find("at byte"), std::string::npos) << cutRun.err;
 }
 
+TEST_F(PlayerCli, OutputsThatCannotBeWrittenAreSaidAndFail) {
+    File("file", {1});
+    for (const std::string& option : std::vector<std::string>{"--out /proc/none", "--screenshot /proc/none/shot.png",
+                                     "--preview /proc/none/sheet.png", "--out " + (dir / "file").string(),
+                                     "--screenshot " + (dir / "file" / "x.png").string()}) {
+        SCOPED_TRACE(option);
+        const Outcome outcome = Player("--headless --frames 1 --size 32x18 " + option);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find("lumetra: cannot"), std::string::npos) << outcome.err;
+    }
+}
+
 TEST_F(PlayerCli, PlaysWithoutALibraryAndWithPicturesThatDoNotDecode) {
     const std::string shot = (dir / "shot.png").string();
-    // The demo with no library: its picture is missing, the frame is written all the same.
-    EXPECT_EQ(Player("--headless --frames 2 --size 32x18 --library " + (dir / "none").string() +
-                     " --screenshot " + shot).status, 0);
+    // The demo with no library: its picture is missing, the frame is written all the same,
+    // and the player says which folder it looked in.
+    const Outcome noLibrary = Player("--headless --frames 2 --size 32x18 --library " +
+                                     (dir / "none").string() + " --screenshot " + shot);
+    EXPECT_EQ(noLibrary.status, 0);
+    EXPECT_NE(noLibrary.err.find("no resource library in " + (dir / "none").string()), std::string::npos)
+        << noLibrary.err;
     EXPECT_TRUE(fs::exists(shot));
     // A library whose files are garbage.
     fs::create_directories(dir / "lib/DDS");
