@@ -1,5 +1,6 @@
 #include "player/ScenePlayer.h"
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 
@@ -69,6 +70,12 @@ void ScenePlayer::SetPicturePosition(int mode) {
 void ScenePlayer::FrameMove(float t) {
     if (playlist_) playlist_->FrameMove();  // refills the music and notices a file's end
     document_.root->FrameMove(t);
+}
+
+void ScenePlayer::Seek(float t, float framePeriod) {
+    if (!(t > 0) || !(framePeriod > 0)) return;
+    const float shown = document_.root->Seek(t, framePeriod);
+    for (float at = std::max(shown, t - kSeekWarmUp); at < t; at += framePeriod) FrameMove(at);
 }
 
 void ScenePlayer::Render() {

@@ -2,6 +2,9 @@
 
 #include "show/SlideShow.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/Types.h"
 #include "lights/Light2D.h"
 #include "platform/render/Device.h"
@@ -188,6 +191,44 @@ void DS_SlideShow_Light::FrameMove(float t) {
         fadeQuad_->SetAlpha(static_cast<uint8_t>(TruncToInt32(amount * 255.0f)));
     }
     currentSlide_->FrameMove(t);
+}
+
+float DS_SlideShow_Light::Seek(float t, float framePeriod) {
+    if (slides.empty()) return t;
+    const auto duration = [&](size_t i) {
+        const auto& s = *slides[i];
+        const float total = static_cast<float>(s.fadeIn.value) + static_cast<float>(s.hold.value) +
+                            static_cast<float>(s.fadeOut.value);
+        return std::max(total, framePeriod);
+    };
+    size_t current = 0, next = 1 % slides.size();
+    double start = -static_cast<double>(slides[0]->fadeIn.value);  // shown faded in at 0
+    if (slides.size() >= 2) {
+        double cycle = 0;
+        for (size_t i = 0; i < slides.size(); ++i) cycle += duration(i);
+        bool skipped = false;
+        while (start + duration(current) < t) {
+            // Whole rounds of the show are skipped once it is back at its first slide.
+            if (current == 0 && !skipped && start > 0 && t - start > 2 * cycle) {
+                start += std::floor((t - start) / cycle - 1) * cycle;
+                skipped = true;
+            }
+            start += duration(current);
+            current = next;
+            next = next + 1 < slides.size() ? next + 1 : 0;
+        }
+    }
+    if (currentSlide_) currentSlide_->Leave();
+    currentSlide_ = slides[current];
+    nextSlide_ = static_cast<uint32_t>(next);
+    slideStart_ = static_cast<float>(start);
+    Activate(currentSlide_);
+    if (!fadeQuad_) {
+        const auto [width, height] = BackBufferSize(scene_);
+        fadeQuad_ = std::make_unique<ColorOverlayQuad>();
+        fadeQuad_->SetRect(0, 0, static_cast<float>(width), static_cast<float>(height), 0x00000000);
+    }
+    return std::max(slideStart_, 0.0f);
 }
 
 void DS_SlideShow_Light::Render(float frame) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GoldenImage.h"
+#include "ImageCompare.h"
 #include "particles/FlowConstructor.h"
 #include "player/DocumentSource.h"
 #include "support/HeadlessPlayer.h"
@@ -66,6 +67,23 @@ TEST_F(ParticleRender, AdditiveFlowInABandBouncingAtItsEdges) {
     layers.push_back(std::move(flow));
     Play(Document(std::move(layers)));
     EXPECT_TRUE(MatchesGolden("particles/flow-2s", PlayUntil(2.0f), 4, 0.5));
+}
+
+TEST_F(ParticleRender, SeekingShowsTheDemoAsItsPlayWould) {
+    // Straight to 17 s: the second slide with its rain, as playing every frame up to 17 s
+    // shows it (the reference image); the drops fall elsewhere, the rest is the same.
+    const auto reference = ReadPng(LUMETRA_SOURCE_DIR "/tests/golden/particles/demo-rain-slide.png", nullptr);
+    ASSERT_TRUE(reference);
+    Play(BuiltinDemo());
+    player->Seek(17.0f, 1 / 30.0f);
+    player->Render();
+    const ImageDifference seeked = CompareImages(Screen(), *reference);
+    EXPECT_LT(seeked.mean, 6.0);
+    // Without the seek the first slide shows.
+    Play(BuiltinDemo());
+    player->FrameMove(17.0f);
+    player->Render();
+    EXPECT_GT(CompareImages(Screen(), *reference).mean, 20.0);
 }
 
 TEST_F(ParticleRender, TheDemosSecondSlide) {

@@ -160,6 +160,29 @@ TEST_F(ShowFixture, FadesThroughBlackAtTheChange) {
     }
 }
 
+TEST_F(ShowFixture, SeekingFindsTheSlideAndFadeOfAnyMoment) {
+    // Two slides of 12 s (fade-in 1, hold 10, fade-out 1); the first is shown from -1.
+    player.Load(Document({{1, 10, 1}, {1, 10, 1}}));
+    struct Case {
+        float t;
+        size_t slide;
+        int alpha;
+    } const cases[] = {{5, 0, 0},        {10.5f, 0, 127}, {11.5f, 1, 127}, {23.5f, 0, 127},
+                       {30, 0, 0},       {36, 1, 0},      {604800, 0, 0},  // a week
+                       {604812.5f, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        player.Seek(c.t, 1 / 30.0f);
+        player.FrameMove(c.t);
+        EXPECT_EQ(CurrentIndex(), c.slide);
+        EXPECT_NEAR(Alpha(), c.alpha, 1);
+    }
+    // Slides of no duration last a frame each; seeking far stays quick.
+    player.Load(Document({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
+    player.Seek(1e6f, 1 / 30.0f);
+    EXPECT_LT(CurrentIndex(), 3u);
+}
+
 TEST_F(ShowFixture, OneSlideNeverFades) {
     player.Load(Document({{1, 10, 1}}));
     for (float t : {0.0f, 0.5f, 11.5f, 100.0f}) {

@@ -24,6 +24,8 @@ protected:
     // Loads the document on a new width × height device, with the random generator seeded.
     void Play(std::span<const uint8_t> document, UINT width, UINT height,
               ResourceLibrary library = ResourceLibrary(), int placement = -1) {
+        player.reset();  // an earlier player goes before its device, and that before the new one
+        device.reset();
         device = CreateHeadlessDevice(width, height);
         ASSERT_NE(device, nullptr) << "no EGL/OpenGL 3.3 device";
         player = std::make_unique<ScenePlayer>(*device, std::move(library));
