@@ -88,6 +88,9 @@ public:
         Set(v.y, static_cast<int32_t>(counter_ + 1));
     }
     void String(const char*, ds_string& v) override { Set(v, Text(u"text")); }
+    void NarrowString(const char*, std::string& v) override {
+        Set(v, "narrow" + std::to_string(counter_ + 1) + "\xE9");
+    }
     void Blob(const char*, BlobRecord& v) override {
         Set(v, BlobRecord{{static_cast<uint8_t>(counter_), 7, 9}, Text(u"blob")});
     }
