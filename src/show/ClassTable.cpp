@@ -3,7 +3,14 @@
 
 #include "show/ClassTable.h"
 
+#include "lights/FlameLight.h"
+#include "lights/GlassBallLight.h"
 #include "lights/Light2D.h"
+#include "lights/MatrixCodeLight.h"
+#include "lights/WaterRingLight.h"
+#include "objects3d/ButterflyConstructor.h"
+#include "objects3d/ClockConstructor.h"
+#include "objects3d/MeshArrayConstructor.h"
 #include "particles/FlowConstructor.h"
 #include "show/SlideContainer.h"
 #include "sound/SoundCtrl.h"
@@ -18,12 +25,12 @@ constexpr ClassRegistry kLayer = ClassRegistry::kLayer;
 constexpr ClassRow kClassTable[] = {
     // lights
     LightRow<DS_2D_Light>(),
-    NotBuiltRow(u"DS_FlameLight", kLight),
-    NotBuiltRow(u"DS_GlassBallLight", kLight),
-    NotBuiltRow(u"DS_MatrixCodeLight", kLight),
+    LightRow<DS_FlameLight>(),
+    LightRow<DS_GlassBallLight>(),
+    LightRow<DS_MatrixCodeLight>(),
     NotBuiltRow(u"FakeUndervater", kLight),
     NotBuiltRow(u"FakeLake2D", kLight),
-    NotBuiltRow(u"DS_WaterRingLight", kLight),
+    LightRow<DS_WaterRingLight>(),
 
     // slides
     SlideRow<DS_SlideContainer>(),
@@ -47,9 +54,9 @@ constexpr ClassRow kClassTable[] = {
     NotBuiltRow(u"DS_LightningGN", kLayer),
     NotBuiltRow(u"DS_StaticTextConstructor", kLayer),
     // layers: animated 3D objects
-    NotBuiltRow(u"DS_ButterflyConstructor", kLayer),
-    NotBuiltRow(u"DS_ClockConstructor", kLayer),
-    NotBuiltRow(u"DS_3D_in_2D_array_Constructor", kLayer),
+    LayerRow<DS_ButterflyConstructor>(),
+    LayerRow<DS_ClockConstructor>(),
+    LayerRow<DS_3D_in_2D_array_Constructor>(),
     // layers: screen effects
     NotBuiltRow(u"DS_BackgroundCopy", kLayer),
     NotBuiltRow(u"DS_WavesFX", kLayer),
