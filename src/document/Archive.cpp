@@ -1,5 +1,6 @@
 #include "document/Archive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -20,6 +21,10 @@ void Store(ByteSink& sink, T value) {
     sink.Append(&value, sizeof(T));
 }
 
+// After a narrow string's first byte FF, the 16-bit length FFFE marks a wide string (whose
+// head FF FE FF is this very escape).
+constexpr uint16_t kWideStringMark = 0xFFFE;
+
 [[noreturn]] void NotReadable() {
     throw std::logic_error("a writing archive cannot be read from");
 }
@@ -35,6 +40,10 @@ static_assert(std::endian::native == std::endian::little,
 void DS_IOF_R<ResourceBuffer>::ReadString(ds_string* out) {
     const size_t start = buffer_->Offset();
     buffer_->Take(3, "a string head");  // FF FE FF, never compared
+    ReadWideUnits(out, start);
+}
+
+void DS_IOF_R<ResourceBuffer>::ReadWideUnits(ds_string* out, size_t start) {
     uint64_t length = Load<uint8_t>(*buffer_, "a string length");
     if (length == 0xFF) {
         length = Load<uint16_t>(*buffer_, "a string length");
@@ -56,6 +65,38 @@ void DS_IOF_R<ResourceBuffer>::ReadString(ds_string* out) {
         (*out)[kept] = unit;
     }
     out->resize(kept);
+}
+
+void DS_IOF_R<ResourceBuffer>::ReadNarrowString(std::string* out) {
+    const size_t start = buffer_->Offset();
+    uint64_t length = Load<uint8_t>(*buffer_, "a narrow string length");
+    if (length == 0xFF) {
+        length = Load<uint16_t>(*buffer_, "a narrow string length");
+        if (length == kWideStringMark) {
+            // A wide string where a narrow one is stored: its mark says so, and it is taken
+            // as long as each of its characters fits one byte.
+            ds_string wide;
+            ReadWideUnits(&wide, start);
+            out->clear();
+            for (char16_t unit : wide) {
+                if (unit > 0xFF) {
+                    throw DocumentError("a wide string holds a character a narrow string cannot",
+                                        start);
+                }
+                out->push_back(static_cast<char>(unit));
+            }
+            return;
+        }
+        if (length == 0xFFFF) length = Load<uint32_t>(*buffer_, "a narrow string length");
+    }
+    if (length > buffer_->Remaining()) {
+        throw DocumentError("narrow string length " + std::to_string(length) +
+                                " is longer than the rest of the document",
+                            start);
+    }
+    const auto* bytes = reinterpret_cast<const char*>(buffer_->Take(length, "a narrow string"));
+    // Like a wide string, it ends at its first zero, though the cursor moves past it all.
+    *out = std::string(bytes, std::find(bytes, bytes + length, '\0'));
 }
 
 void DS_IOF_R<ResourceBuffer>::ReadBytes(std::vector<uint8_t>* out, const char* what) {
@@ -116,6 +157,23 @@ void DS_IOF_W<ByteSink>::WriteString(const ds_string* in) {
     sink_->Append(in->data(), in->size() * 2);
 }
 
+void DS_IOF_W<ByteSink>::WriteNarrowString(const std::string* in) {
+    const uint64_t length = in->size();
+    if (length < 0xFF) {
+        Store<uint8_t>(*sink_, static_cast<uint8_t>(length));
+    } else {
+        Store<uint8_t>(*sink_, 0xFF);
+        if (length < kWideStringMark) {  // the mark itself is not a length
+            Store<uint16_t>(*sink_, static_cast<uint16_t>(length));
+        } else {
+            if (length > 0xFFFFFFFFu) throw std::length_error("string too long for a document");
+            Store<uint16_t>(*sink_, 0xFFFF);
+            Store<uint32_t>(*sink_, static_cast<uint32_t>(length));
+        }
+    }
+    sink_->Append(in->data(), in->size());
+}
+
 void DS_IOF_W<ByteSink>::WriteBytes(const std::vector<uint8_t>& bytes) {
     if (bytes.size() > 0x7FFFFFFFu) throw std::length_error("byte block too large for a document");
     Store<int32_t>(*sink_, static_cast<int32_t>(bytes.size()));
@@ -157,5 +215,6 @@ void DS_IOF_W<ByteSink>::ReadUInt(uint32_t*) { NotReadable(); }
 void DS_IOF_W<ByteSink>::ReadChar(char*) { NotReadable(); }
 void DS_IOF_W<ByteSink>::ReadBool(bool*) { NotReadable(); }
 void DS_IOF_W<ByteSink>::ReadULong(uint32_t*) { NotReadable(); }
+void DS_IOF_W<ByteSink>::ReadNarrowString(std::string*) { NotReadable(); }
 
 }  // namespace lumetra

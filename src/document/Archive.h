@@ -4,6 +4,8 @@
 //
 //   string       FF FE FF, a length prefix (one byte L; L = FF: a 16-bit M; M = FFFF: a
 //                32-bit length), then that many UTF-16LE code units
+//   narrow       the same length prefix without the mark FF FE FF, then that many single
+//   string       bytes (a 16-bit M of FFFE is the mark: a wide string follows)
 //   int, uint, unsigned long, float   4 bytes;  qword 8 bytes, low half first
 //   point        two 32-bit ints;  char, bool  1 byte (bool: non-zero is true)
 //   blob         32-bit size n, n bytes, a string (the name)
@@ -15,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/DsString.h"
 #include "base/Types.h"
@@ -38,6 +41,7 @@ public:
     virtual void WriteChar(const char*) {}
     virtual void WriteBool(const bool*) {}
     virtual void WriteULong(const uint32_t*) {}
+    virtual void WriteNarrowString(const std::string*) {}
 
     virtual void ReadFileRecord(FileBlock*) = 0;
     virtual void ReadBlob(BlobRecord*) = 0;
@@ -50,6 +54,7 @@ public:
     virtual void ReadChar(char*) = 0;
     virtual void ReadBool(bool*) = 0;
     virtual void ReadULong(uint32_t*) = 0;
+    virtual void ReadNarrowString(std::string*) = 0;
 
     // Bytes read or written so far, and bytes left to read (0 for a writing archive). The
     // reader uses them to refuse counts and lengths the document cannot hold.
@@ -80,12 +85,15 @@ public:
     void ReadChar(char* out) override;
     void ReadBool(bool* out) override;
     void ReadULong(uint32_t* out) override;
+    void ReadNarrowString(std::string* out) override;
 
     size_t Offset() const override { return buffer_->Offset(); }
     size_t Remaining() const override { return buffer_->Remaining(); }
 
 private:
     void ReadBytes(std::vector<uint8_t>* out, const char* what);
+    // The units of a wide string whose mark has been read; `start` is where its head began.
+    void ReadWideUnits(ds_string* out, size_t start);
     ResourceBuffer* buffer_;
 };
 
@@ -107,6 +115,7 @@ public:
     void WriteChar(const char* in) override;
     void WriteBool(const bool* in) override;
     void WriteULong(const uint32_t* in) override;
+    void WriteNarrowString(const std::string* in) override;
 
     void ReadFileRecord(FileBlock*) override;
     void ReadBlob(BlobRecord*) override;
@@ -119,6 +128,7 @@ public:
     void ReadChar(char*) override;
     void ReadBool(bool*) override;
     void ReadULong(uint32_t*) override;
+    void ReadNarrowString(std::string*) override;
 
     size_t Offset() const override { return sink_->Size(); }
 

@@ -23,6 +23,7 @@ public:
     void Char(const char*, char& v) override { ar_.ReadChar(&v); }
     void Point(const char*, tagPOINT& v) override { ar_.ReadPoint(&v); }
     void String(const char*, ds_string& v) override { ar_.ReadString(&v); }
+    void NarrowString(const char*, std::string& v) override { ar_.ReadNarrowString(&v); }
     void Blob(const char*, BlobRecord& v) override { ar_.ReadBlob(&v); }
     void File(const char*, FileBlock& v) override { ar_.ReadFileRecord(&v); }
 
@@ -57,6 +58,7 @@ public:
     void Char(const char*, char& v) override { ar_.WriteChar(&v); }
     void Point(const char*, tagPOINT& v) override { ar_.WritePoint(&v); }
     void String(const char*, ds_string& v) override { ar_.WriteString(&v); }
+    void NarrowString(const char*, std::string& v) override { ar_.WriteNarrowString(&v); }
     void Blob(const char*, BlobRecord& v) override { ar_.WriteBlob(&v); }
     void File(const char*, FileBlock& v) override { ar_.WriteFileRecord(&v); }
 

@@ -42,6 +42,9 @@ public:
     virtual void Char(const char* name, char& v) = 0;
     virtual void Point(const char* name, tagPOINT& v) = 0;
     virtual void String(const char* name, ds_string& v) = 0;
+    // A string of single bytes (file names some records keep as the authoring platform's
+    // narrow text); one char per stored byte.
+    virtual void NarrowString(const char* name, std::string& v) = 0;
     virtual void Blob(const char* name, BlobRecord& v) = 0;
     virtual void File(const char* name, FileBlock& v) = 0;
 

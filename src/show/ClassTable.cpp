@@ -8,12 +8,19 @@
 #include "effects/FireFX.h"
 #include "effects/PictureEffects.h"
 #include "effects/WaterEffects.h"
+#include "lights/FlameLight.h"
+#include "lights/GlassBallLight.h"
 #include "lights/Light2D.h"
+#include "lights/MatrixCodeLight.h"
+#include "lights/WaterLights.h"
+#include "lights/WaterRingLight.h"
+#include "objects3d/ButterflyConstructor.h"
+#include "objects3d/ClockConstructor.h"
+#include "objects3d/MeshArrayConstructor.h"
 #include "particles/Atmosphere.h"
 #include "particles/DischargeFXConstructor.h"
 #include "particles/ExplosionConstructor.h"
 #include "particles/FishConstructor.h"
-#include "lights/WaterLights.h"
 #include "particles/FlowConstructor.h"
 #include "particles/LightningGN.h"
 #include "particles/StaticSprites.h"
@@ -31,12 +38,12 @@ constexpr ClassRegistry kLayer = ClassRegistry::kLayer;
 constexpr ClassRow kClassTable[] = {
     // lights
     LightRow<DS_2D_Light>(),
-    NotBuiltRow(u"DS_FlameLight", kLight),
-    NotBuiltRow(u"DS_GlassBallLight", kLight),
-    NotBuiltRow(u"DS_MatrixCodeLight", kLight),
+    LightRow<DS_FlameLight>(),
+    LightRow<DS_GlassBallLight>(),
+    LightRow<DS_MatrixCodeLight>(),
     LightRow<FakeUndervater>(),
     LightRow<FakeLake2D>(),
-    NotBuiltRow(u"DS_WaterRingLight", kLight),
+    LightRow<DS_WaterRingLight>(),
 
     // slides
     SlideRow<DS_SlideContainer>(),
@@ -60,9 +67,9 @@ constexpr ClassRow kClassTable[] = {
     LayerRow<DS_LightningGN>(),
     LayerRow<DS_StaticTextConstructor>(),
     // layers: animated 3D objects
-    NotBuiltRow(u"DS_ButterflyConstructor", kLayer),
-    NotBuiltRow(u"DS_ClockConstructor", kLayer),
-    NotBuiltRow(u"DS_3D_in_2D_array_Constructor", kLayer),
+    LayerRow<DS_ButterflyConstructor>(),
+    LayerRow<DS_ClockConstructor>(),
+    LayerRow<DS_3D_in_2D_array_Constructor>(),
     // layers: screen effects
     LayerRow<DS_BackgroundCopy>(),
     LayerRow<DS_WavesFX>(),

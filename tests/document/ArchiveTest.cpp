@@ -69,6 +69,43 @@ TEST(ArchiveString, ReaderAcceptsLongHeadsAndCutsAtZero) {
     EXPECT_EQ(s, u"ab");
 }
 
+// Narrow strings: the wide string's length prefix without its mark, then one byte a
+// character. The 16-bit length FFFE is the mark itself, so 65,534 bytes take the long form.
+TEST(ArchiveNarrowString, HeadsTakeTheShortestFormThatIsNotTheWideMark) {
+    struct Case {
+        size_t length;
+        Bytes head;
+    };
+    const Case cases[] = {
+        {0, {0x00}},
+        {254, {254}},
+        {255, {0xFF, 0xFF, 0x00}},
+        {65533, {0xFF, 0xFD, 0xFF}},
+        {65534, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string text(c.length, 'x');
+        const Bytes bytes = Written([&](auto& ar) { ar.WriteNarrowString(&text); });
+        ASSERT_EQ(bytes.size(), c.head.size() + c.length);
+        EXPECT_TRUE(std::equal(c.head.begin(), c.head.end(), bytes.begin()));
+        std::string back = "old";
+        EXPECT_EQ(Consumed(bytes, [&](auto& ar) { ar.ReadNarrowString(&back); }), bytes.size());
+        EXPECT_EQ(back, text);
+    }
+}
+
+TEST(ArchiveNarrowString, ReadsAWideStringByItsMarkAndCutsAtZero) {
+    std::string s;
+    // "leaf.x" stored as a wide string.
+    Bytes wide = {0xFF, 0xFE, 0xFF, 6, 'l', 0, 'e', 0, 'a', 0, 'f', 0, '.', 0, 0xE9, 0};
+    EXPECT_EQ(Consumed(wide, [&](auto& ar) { ar.ReadNarrowString(&s); }), wide.size());
+    EXPECT_EQ(s, "leaf.\xE9");
+    Bytes withZero = {5, 'a', 'b', 0, 'c', 'd'};
+    EXPECT_EQ(Consumed(withZero, [&](auto& ar) { ar.ReadNarrowString(&s); }), withZero.size());
+    EXPECT_EQ(s, "ab");
+}
+
 TEST(ArchiveRecords, BlobAndFileRecordLayouts) {
     BlobRecord empty;
     const Bytes emptyBlob = Written([&](auto& ar) { ar.WriteBlob(&empty); });
@@ -137,6 +174,7 @@ TEST(ArchiveBounds, MalformedInputRaisesTheDocumentError) {
     AppendU32(oversizedBlob, 100);
     oversizedBlob.resize(50);
     ds_string s;
+    std::string n;
     BlobRecord blob;
     FileBlock file;
     int32_t i;
@@ -152,6 +190,12 @@ TEST(ArchiveBounds, MalformedInputRaisesTheDocumentError) {
         {"blob larger than the rest", oversizedBlob, [&](auto& ar) { ar.ReadBlob(&blob); }},
         {"file record cut in its path", {0, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0, 0, 0, 0, 0, 0xFF},
          [&](auto& ar) { ar.ReadFileRecord(&file); }},
+        {"narrow string longer than the rest", {3, 'a', 'b'}, [&](auto& ar) { ar.ReadNarrowString(&n); }},
+        {"narrow string length 2^32-1", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a'},
+         [&](auto& ar) { ar.ReadNarrowString(&n); }},
+        {"cut narrow 16-bit length", {0xFF, 0x01}, [&](auto& ar) { ar.ReadNarrowString(&n); }},
+        {"wide string a narrow one cannot hold", {0xFF, 0xFE, 0xFF, 1, 0x3A, 0x26},
+         [&](auto& ar) { ar.ReadNarrowString(&n); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

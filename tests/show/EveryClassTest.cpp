@@ -88,6 +88,9 @@ public:
         Set(v.y, static_cast<int32_t>(counter_ + 1));
     }
     void String(const char*, ds_string& v) override { Set(v, Text(u"text")); }
+    void NarrowString(const char*, std::string& v) override {
+        Set(v, "narrow" + std::to_string(counter_ + 1) + "\xE9");
+    }
     void Blob(const char*, BlobRecord& v) override {
         Set(v, BlobRecord{{static_cast<uint8_t>(counter_), 7, 9}, Text(u"blob")});
     }
@@ -251,7 +254,11 @@ TEST(ClassTable, RegistriesHoldExactlyTheBuiltRowsOfTheirKind) {
     EXPECT_EQ(names(LayerRegistry()), built[ClassRegistry::kLayer]);
     EXPECT_EQ(LightRegistry().Find(u"ds_2d_light"), nullptr);  // exact, case-sensitive
     EXPECT_EQ(FindClassRow(u"ds_2d_light"), nullptr);
-    EXPECT_EQ(NewestVersionOf(u"DS_FlameLight"), 0);  // known, not built
+    for (const ClassRow& row : ClassTable()) {  // known, not built
+        if (!row.Built()) {
+            EXPECT_EQ(NewestVersionOf(row.name), 0) << Utf16ToUtf8(row.name);
+        }
+    }
     EXPECT_EQ(NewestVersionOf(u"DS_2D_Light"), DS_2D_Light::kVersion);
 }
 

@@ -9,6 +9,7 @@
 #include "DocTool.h"
 #include "Schema.h"
 #include "show/Document.h"
+#include "support/TempDir.h"
 
 namespace lumetra {
 namespace {
@@ -154,9 +155,10 @@ struct ToolRun {
 };
 
 ToolRun Tool(const std::string& arguments) {
-    const fs::path dir = fs::temp_directory_path();
-    const std::string out = (dir / "lumetra-doc.out").string();
-    const std::string err = (dir / "lumetra-doc.err").string();
+    // Files of its own: the tests of this program run in parallel, beside other builds' tests.
+    const test::TempDir dir;
+    const std::string out = dir / "out";
+    const std::string err = dir / "err";
     const std::string command = std::string(LUMETRA_BIN_DIR) + "/lumetra-doc " + arguments + " >" +
                                 out + " 2>" + err;
     const int status = std::system(command.c_str());

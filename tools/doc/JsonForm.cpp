@@ -155,6 +155,23 @@ void JsonReader::String(const char* name, ds_string& v) {
     }
 }
 
+// A narrow string's bytes are the characters U+0000 to U+00FF of its text, so that any bytes
+// go through the form unchanged and plain file names read as themselves.
+void JsonReader::NarrowString(const char* name, std::string& v) {
+    const Json* n = Field(name);
+    if (!n) return;
+    if (!n->is_string()) Fail(std::string("\"") + (name ? name : "element") + "\" must be a string");
+    std::string bytes;
+    for (char16_t unit : Utf8ToUtf16(n->get_ref<const std::string&>())) {
+        if (unit > 0xFF) {
+            Fail(std::string("\"") + (name ? name : "element") +
+                 "\" holds a character beyond U+00FF, which a narrow string cannot store");
+        }
+        bytes.push_back(static_cast<char>(unit));
+    }
+    v = std::move(bytes);
+}
+
 std::vector<uint8_t> JsonReader::Payload(const Json& node, const char* name) {
     if (node.is_object() && node.contains("file") && node["file"].is_string()) {
         const fs::path file = baseDir_ / fs::path(node["file"].get<std::string>());
@@ -275,6 +292,12 @@ void JsonWriter::Qword(const char* name, uint64_t& v) {
 void JsonWriter::Point(const char* name, tagPOINT& v) { Slot(name) = Json{{"x", v.x}, {"y", v.y}}; }
 
 void JsonWriter::String(const char* name, ds_string& v) { Slot(name) = Text(v); }
+
+void JsonWriter::NarrowString(const char* name, std::string& v) {
+    ds_string units;
+    for (char byte : v) units.push_back(static_cast<unsigned char>(byte));
+    Slot(name) = Utf16ToUtf8(units);
+}
 
 Json JsonWriter::Payload(const std::vector<uint8_t>& bytes, const ds_string& fileName) {
     if (payloadDir_.empty()) return Json{{"base64", EncodeBase64(bytes)}};

@@ -39,6 +39,7 @@ public:
     void Char(const char* name, char& v) override;
     void Point(const char* name, tagPOINT& v) override;
     void String(const char* name, ds_string& v) override;
+    void NarrowString(const char* name, std::string& v) override;
     void Blob(const char* name, BlobRecord& v) override;
     void File(const char* name, FileBlock& v) override;
 
@@ -89,6 +90,7 @@ public:
     void Char(const char* name, char& v) override { Slot(name) = static_cast<int>(v); }
     void Point(const char* name, tagPOINT& v) override;
     void String(const char* name, ds_string& v) override;
+    void NarrowString(const char* name, std::string& v) override;
     void Blob(const char* name, BlobRecord& v) override;
     void File(const char* name, FileBlock& v) override;
 

@@ -49,6 +49,7 @@ public:
     void Char(const char* n, char&) override { Note(n, "char"); }
     void Point(const char* n, tagPOINT&) override { Note(n, "point {x, y}"); }
     void String(const char* n, ds_string&) override { Note(n, "string"); }
+    void NarrowString(const char* n, std::string&) override { Note(n, "narrow string"); }
     void Blob(const char* n, BlobRecord&) override { Note(n, "blob {bytes, name}"); }
     void File(const char* n, FileBlock&) override {
         Note(n, "file block {resNumber, library, bytes, filePath}");

@@ -25,6 +25,9 @@ public:
     void Char(const char* n, char& v) override { source_.Char(n, v), sink_.Char(n, v); }
     void Point(const char* n, tagPOINT& v) override { source_.Point(n, v), sink_.Point(n, v); }
     void String(const char* n, ds_string& v) override { source_.String(n, v), sink_.String(n, v); }
+    void NarrowString(const char* n, std::string& v) override {
+        source_.NarrowString(n, v), sink_.NarrowString(n, v);
+    }
     void Blob(const char* n, BlobRecord& v) override { source_.Blob(n, v), sink_.Blob(n, v); }
     void File(const char* n, FileBlock& v) override { source_.File(n, v), sink_.File(n, v); }
 
