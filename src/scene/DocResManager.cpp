@@ -6,7 +6,9 @@
 
 #include "params/FileLink.h"
 #include "platform/render/Device.h"
+#include "platform/render/Diagnostics.h"
 #include "platform/render/Effect.h"
+#include "platform/render/Image.h"
 #include "scene/DocResManager.h"
 #include "scene/ResourceLibrary.h"
 #include "scene/TextureFactory.h"
@@ -37,7 +39,23 @@ PictureEntry DS_DocResManager::MakePicture(const std::vector<FileBlock>& blocks,
                                            const std::vector<float>* delays) {
     PictureEntry entry;
     for (const auto& block : blocks) {
+        // Stored bytes show their size before they are decoded: a picture that would go over
+        // the budget is not decoded at all.
+        if (const auto size = PeekImageSize(block.bytes);
+            size && decodedPixels_ + uint64_t{size->first} * size->second > pictureBudget_) {
+            if (!overBudgetSaid_) {
+                overBudgetSaid_ = true;
+                const std::string budget = pictureBudget_ >= 1000000
+                                               ? std::to_string(pictureBudget_ / 1000000) + " megapixels"
+                                               : std::to_string(pictureBudget_) + " pixels";
+                ReportRenderError("pictures", "the document's pictures need more than " + budget +
+                                                  "; those over it are missing");
+            }
+            entry.textures.push_back(nullptr);
+            continue;
+        }
         TextureEntry texture = textures_->TextureFromBlock(block);
+        decodedPixels_ += uint64_t{texture.width} * texture.height;
         if (entry.textures.empty()) {
             entry.width = texture.width;
             entry.height = texture.height;
@@ -65,7 +83,7 @@ void DS_DocResManager::LoadStored(Device& device, TextureFactory& textures,
     for (const auto& image : storedImages) {
         const auto found = delaysByKey.find(image.key);
         const std::vector<float>* delays = found == delaysByKey.end() ? nullptr : found->second;
-        pictures_[image.key] = MakePicture(image.blocks, delays);
+        storedPictures_[image.key] = {&image.blocks, delays};
         rawFiles_[image.key] = &image.blocks;
     }
     for (const auto& file : storedFiles) rawFiles_[file.key] = &file.blocks;
@@ -83,7 +101,9 @@ const PictureEntry& DS_DocResManager::PictureFor(const DS_FileLink3& link) {
 const PictureEntry& DS_DocResManager::PictureFor(const FileKey& key) {
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
     PictureEntry entry;
-    if (textures_ && library_ && NamesResourceLibrary(key.path)) {
+    if (auto stored = storedPictures_.find(key); stored != storedPictures_.end()) {
+        if (textures_) entry = MakePicture(*stored->second.blocks, stored->second.delays);
+    } else if (textures_ && library_ && NamesResourceLibrary(key.path)) {
         if (auto blocks = library_->Picture(key.ident)) {
             auto& owned = ownedFiles_[key] = std::move(*blocks);
             rawFiles_[key] = &owned;

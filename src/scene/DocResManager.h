@@ -85,10 +85,16 @@ public:
 
     // ---- run time ----
 
-    // Makes the device objects of the stored tables: a picture entry for every stored image
-    // (with its delays when it has several frames), raw files for images and stored files,
-    // mask textures. The stored tables stay as read.
+    // Makes the stored tables usable at run time: raw files for images and stored files, the
+    // mask textures. Stored pictures are decoded when first asked for (PictureFor), within
+    // the picture budget. The stored tables stay as read.
     void LoadStored(Device& device, TextureFactory& textures, const ResourceLibrary& library);
+
+    // Decoded picture pixels a document may use in all (frames of animated pictures count
+    // each); pictures that would go over it are missing, with one diagnostic.
+    static constexpr uint64_t kPictureBudgetPixels = 256ull * 1000 * 1000;
+    void SetPictureBudget(uint64_t pixels) { pictureBudget_ = pixels; }
+    uint64_t DecodedPixels() const { return decodedPixels_; }
 
     // The picture for a reference: stored, else (for a library reference) from the library;
     // an empty entry when neither has it.
@@ -120,6 +126,15 @@ private:
     TextureFactory* textures_ = nullptr;
     const ResourceLibrary* library_ = nullptr;
     std::map<FileKey, PictureEntry> pictures_;
+    // Stored images not decoded yet, with their delays (null when none).
+    struct StoredPicture {
+        const std::vector<FileBlock>* blocks;
+        const std::vector<float>* delays;
+    };
+    std::map<FileKey, StoredPicture> storedPictures_;
+    uint64_t pictureBudget_ = kPictureBudgetPixels;
+    uint64_t decodedPixels_ = 0;
+    bool overBudgetSaid_ = false;
     // Raw files point into the stored tables (never changed after reading) or into the
     // blocks the manager owns (from the library, or registered at run time).
     std::map<FileKey, const std::vector<FileBlock>*> rawFiles_;

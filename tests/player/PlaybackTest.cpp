@@ -376,6 +376,26 @@ TEST(Resources, StoredCopiesWinAndLookupsAreCached) {
     EXPECT_EQ(manager.PictureFor(registered).width, 2u);
 }
 
+TEST(Resources, StoredPicturesAreDecodedWhenFirstUsedWithinTheBudget) {
+    DS_DocResManager manager;
+    for (uint64_t i = 1; i <= 3; ++i) {
+        manager.storedImages.push_back({{u"C:\\p.bmp", i}, {{0, u"", Bmp(8, 8, 0x102030 * i), u""}}});
+    }
+    manager.SetPictureBudget(150);  // two 8 × 8 pictures fit, not three
+    RecordingDevice device(16, 16);
+    ResourceLibrary lib;
+    TextureFactory textures(device, lib);
+    manager.LoadStored(device, textures, lib);
+    const auto decoded = [&] { return device.Count("CreateTextureFromFileInMemory"); };
+    EXPECT_EQ(decoded(), 0u);  // nothing decoded before it is used
+    EXPECT_NE(manager.PictureFor(FileKey{u"C:\\p.bmp", 2}).First(), nullptr);
+    EXPECT_EQ(decoded(), 1u);
+    EXPECT_NE(manager.PictureFor(FileKey{u"C:\\p.bmp", 1}).First(), nullptr);
+    EXPECT_EQ(manager.PictureFor(FileKey{u"C:\\p.bmp", 3}).First(), nullptr);  // over the budget
+    EXPECT_EQ(manager.DecodedPixels(), 128u);
+    EXPECT_EQ(decoded(), 2u);
+}
+
 TEST(Resources, AnEffectStoredWithoutBytesIsTakenFromTheLibrary) {
     const std::string effect = "lumetra_effect 1\ntechnique Main { pass P0 { ZEnable = FALSE; } }\n";
     test::TempLibrary library("effects");

@@ -109,6 +109,19 @@ bool HoldsItsPixels(D3DXIMAGE_FILEFORMAT format, std::span<const uint8_t> b, uin
 
 }  // namespace
 
+std::optional<std::pair<UINT, UINT>> PeekImageSize(std::span<const uint8_t> bytes) {
+    if (StartsWith(bytes, "DDS ", 4)) {
+        if (bytes.size() < 20) return std::nullopt;
+        return std::pair<UINT, UINT>{Le32(bytes, 16), Le32(bytes, 12)};
+    }
+    if (!FileFormatOf(bytes) || bytes.size() > size_t(INT32_MAX)) return std::nullopt;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 || h <= 0) {
+        return std::nullopt;
+    }
+    return std::pair<UINT, UINT>{UINT(w), UINT(h)};
+}
+
 std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.empty()) {
         *error = "no image bytes";

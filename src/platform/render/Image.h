@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/D3D9Types.h"
@@ -39,6 +40,10 @@ struct DecodedImage {
 // where the file has none); DDS in A8R8G8B8, X8R8G8B8, A8, L8, V8U8 or V16U16 keep their
 // format. On failure returns nothing and sets *error.
 std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::string* error);
+
+// The width and height a picture declares, read from its header without decoding it;
+// nothing for bytes DecodeImage would not take.
+std::optional<std::pair<UINT, UINT>> PeekImageSize(std::span<const uint8_t> bytes);
 
 // The DDS part of DecodeImage, exposed for tests.
 std::optional<DecodedImage> DecodeDds(std::span<const uint8_t> bytes, std::string* error);
