@@ -185,7 +185,7 @@ void DS_2D_Light::DrawBorders() {
     }
 }
 
-void DS_2D_Light::Advance(float t) {
+void DS_2D_Light::Advance(double t) {
     if (scene_) camera.Update(t, scene_->view);
 }
 

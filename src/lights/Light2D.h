@@ -40,7 +40,7 @@ public:
     void LostDeviceObjects() override;
     void DrawBorders() override;
     void DrawBackground(float frame) override;
-    void Advance(float t) override;
+    void Advance(double t) override;
     void SetScreenSize(unsigned width, unsigned height) override;
     void SetPlacementMode(int mode) override;
     bool IsCameraPanning() const override { return camera.panMode.value == 1; }

@@ -2,9 +2,9 @@
 
 namespace lumetra {
 
-void MediaSpeedParam::AdvanceClock(float t) {
+void MediaSpeedParam::AdvanceClock(double t) {
     if (lastTime > t) lastTime = t;
-    step = t - lastTime;
+    step = static_cast<float>(t - lastTime);
     if (step > kMaxStep) step = kMaxStep;
     step *= result;
     phase += step;

@@ -90,11 +90,11 @@ public:
 
     // Moves `phase` on by the time since the last call (at most kMaxStep seconds) times the
     // speed. A time earlier than the last one restarts the clock there.
-    void AdvanceClock(float t);
+    void AdvanceClock(double t);
 
     float step = 0.0f;
-    float phase = 0.0f;
-    float lastTime = 0.0f;
+    double phase = 0.0;
+    double lastTime = 0.0;
 };
 
 }  // namespace lumetra

@@ -113,7 +113,7 @@ void DS_SpriteArrayObj::Draw(DS_ABRender& render) {
     render.DrawTexturedMesh(*this);
 }
 
-void DS_SpriteArrayObj::Update(float t) {
+void DS_SpriteArrayObj::Update(double t) {
     DS_ParticleSystemCtrl& c = *controller;
     c.TimeStep(t);
     for (Particle& p : particles) c.UpdateParticle(p);

@@ -51,7 +51,7 @@ public:
     explicit DS_SpriteArrayObj(std::unique_ptr<DS_ParticleSystemCtrl> description);
 
     void Draw(DS_ABRender& render) override;
-    void Update(float t) override;
+    void Update(double t) override;
     void DeviceReset() override;
     bool HitTest(float x, float y) const override;
 

@@ -71,7 +71,7 @@ public:
     void RunFrame() override {
         if (!scene_) return;
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start_;
-        scene_->FrameMove(static_cast<float>(t.count()));
+        scene_->FrameMove(t.count());
         scene_->Render();
         device_.Present();
     }

@@ -67,15 +67,15 @@ void ScenePlayer::SetPicturePosition(int mode) {
     document_.root->SetPicturePosition(mode);
 }
 
-void ScenePlayer::FrameMove(float t) {
+void ScenePlayer::FrameMove(double t) {
     if (playlist_) playlist_->FrameMove();  // refills the music and notices a file's end
     document_.root->FrameMove(t);
 }
 
-void ScenePlayer::Seek(float t, float framePeriod) {
+void ScenePlayer::Seek(double t, double framePeriod) {
     if (!(t > 0) || !(framePeriod > 0)) return;
-    const float shown = document_.root->Seek(t, framePeriod);
-    for (float at = std::max(shown, t - kSeekWarmUp); at < t; at += framePeriod) FrameMove(at);
+    const double shown = document_.root->Seek(t, framePeriod);
+    for (double at = std::max(shown, t - kSeekWarmUp); at < t; at += framePeriod) FrameMove(at);
 }
 
 void ScenePlayer::Render() {

@@ -41,13 +41,13 @@ public:
     // 0 stretch, 1 fit, 2 fill; other values are taken as fill.
     void SetPicturePosition(int mode);
     // Moves the scene to t seconds on the frame-move clock.
-    void FrameMove(float t);
+    void FrameMove(double t);
     // Plays on to time t without drawing, as if the scene had been running since 0 with
     // frames `framePeriod` apart: the show goes straight to the slide shown at t, whose
     // objects then run their clocks frame by frame from when it was shown (at most the last
     // kSeekWarmUp seconds of it).
-    void Seek(float t, float framePeriod);
-    static constexpr float kSeekWarmUp = 30.0f;
+    void Seek(double t, double framePeriod);
+    static constexpr double kSeekWarmUp = 30.0;
     // Draws one frame into the device's back buffer.
     void Render();
 

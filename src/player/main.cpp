@@ -83,10 +83,10 @@ bool SaveScreen(Device& device, const std::string& path) {
 
 int RunHeadless(const PlayerOptions& options, ScenePlayer& player) {
     Device& device = player.GetDevice();
-    player.Seek(static_cast<float>(options.start), static_cast<float>(options.timeStep));
+    player.Seek(options.start, options.timeStep);
     ContactSheet sheet(12);
     for (unsigned frame = 0; frame < options.frames; ++frame) {
-        player.FrameMove(static_cast<float>(options.start + frame * options.timeStep));
+        player.FrameMove(options.start + frame * options.timeStep);
         player.Render();
         if (options.outDir) {
             char name[32];

@@ -20,7 +20,7 @@ public:
     // Draws the object through its slide's light.
     virtual void Draw(DS_ABRender& render) = 0;
     // Moves the object to time t (seconds on the frame-move clock).
-    virtual void Update(float t) = 0;
+    virtual void Update(double t) = 0;
     // Rebuilds what depends on the screen size after the device was reset.
     virtual void DeviceReset() = 0;
     // Switches the object on or off with its slide (sound layers).

@@ -37,7 +37,7 @@ public:
     virtual void LostDeviceObjects() = 0;
     virtual void DrawBorders() = 0;
     virtual void DrawBackground(float frame) = 0;
-    virtual void Advance(float t) = 0;
+    virtual void Advance(double t) = 0;
     virtual void SetScreenSize(unsigned width, unsigned height) = 0;
     virtual void SetPlacementMode(int mode) = 0;
     virtual bool IsCameraPanning() const = 0;

@@ -29,7 +29,7 @@ public:
 
     // Moves to the next frame once the current one has been shown for its delay; true when
     // the frame changed.
-    bool StepFrame(float t) {
+    bool StepFrame(double t) {
         if (delays.empty() || currentFrame >= delays.size()) return false;
         if (!(t - lastSwitch > delays[currentFrame])) return false;
         lastSwitch = t;
@@ -47,7 +47,7 @@ public:
     uint32_t pictureWidth = 0, pictureHeight = 0;
     float pictureValue = 1;
     uint32_t currentFrame = 0;
-    float lastSwitch = 0;
+    double lastSwitch = 0;
 };
 
 }  // namespace lumetra

@@ -21,9 +21,9 @@ void DSM_Camera::Fields(FieldVisitor& v) {
     if (v.Version() > 1) Param(v, "border", border);
 }
 
-void DSM_Camera::Update(float t, SceneView& view) {
+void DSM_Camera::Update(double t, SceneView& view) {
     speed.AdvanceClock(t);
-    const float p = speed.phase;
+    const double p = speed.phase;
     float z = 1, x = 0, y = 0;
     if (drift.value != 0 && panMode.value == 1) {
         if (p >= end) {
@@ -40,10 +40,8 @@ void DSM_Camera::Update(float t, SceneView& view) {
             }
         }
         z = zoom.result;
-        // After months of phase, start + 0.5 may equal start in float: then the move is done.
-        const float w = end > start
-                            ? (1 - std::cos(3.1415927f * (p - start) / (end - start))) * 0.5f
-                            : 1.0f;
+        const float along = static_cast<float>((p - start) / (end - start));
+        const float w = end > start ? (1 - std::cos(3.1415927f * along)) * 0.5f : 1.0f;
         x = fromX + (toX - fromX) * w;
         y = fromY + (toY - fromY) * w;
     }

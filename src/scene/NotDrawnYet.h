@@ -16,7 +16,7 @@ class DS_InertObj final : public DS_ABObj {
 public:
     DS_InertObj() : DS_ABObj(nullptr) {}
     void Draw(DS_ABRender&) override {}
-    void Update(float) override {}
+    void Update(double) override {}
     void DeviceReset() override {}
 };
 

@@ -44,8 +44,8 @@ void DS_ViewObjCtrl::SetBottom(int value) {
     if (PictureHeight() > 0) y1 = static_cast<float>(value) / PictureHeight();
 }
 
-void DS_ViewObjCtrl::TimeStep(float t) {
-    const float raw = std::fabs(t - lastTime);
+void DS_ViewObjCtrl::TimeStep(double t) {
+    const float raw = static_cast<float>(std::fabs(t - lastTime));
     shortStep = std::min(raw, 0.1f);
     step = std::min(raw, 0.2f) * static_cast<float>(speed.value) * 0.02f;
     time += step;

@@ -22,11 +22,11 @@ struct Particle {
     float aspect = 1;                     // height ÷ width of the picture (of one strip cell)
     D3DXVECTOR3 right{1, 0, 0}, up{0, 1, 0};
     float pulse = 1;       // factor of the layer's opacity
-    float lastChange = 0;  // layer time of the last random change of course
+    double lastChange = 0; // layer time of the last random change of course
     int32_t edge = -1;     // the area edge handling the particle, or -1
     bool reappearing = false;
-    float resumeTime = 0;  // layer time after which a waiting particle comes back
-    float waitClock = 0;
+    double resumeTime = 0; // layer time after which a waiting particle comes back
+    double waitClock = 0;
     bool stopped = false;  // held in place while waiting at an edge
     uint32_t colour = 0;   // ARGB of all four vertices
     float pulseStep = 0;   // signed rate of the pulse

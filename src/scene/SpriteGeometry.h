@@ -48,7 +48,7 @@ public:
     }
 
     void Draw(DS_ABRender&) override {}
-    void Update(float) override {}
+    void Update(double) override {}
     void DeviceReset() override {}
 
     // world := local, then × parent when there is one; the children follow with this world.

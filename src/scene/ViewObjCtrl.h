@@ -20,7 +20,7 @@ public:
 
     // Advances the layer's clock to t (seconds): the step since the last call, at most 0.2 s,
     // scaled by the speed (50 is real time); shortStep is the raw step, at most 0.1 s.
-    void TimeStep(float t);
+    void TimeStep(double t);
     // The rectangle in picture pixels from its fractions of the picture (rounded).
     void SyncRectangle();
     // The layer's rectangle as a triangle strip in picture pixels.
@@ -31,9 +31,10 @@ public:
     MediaParamT<unsigned int> speed{50};  // 50 is real time
     bool flag = false;             // stored; nothing reads it
     float x0 = 0, x1 = 1, y0 = 0, y1 = 1;  // the rectangle as fractions of the picture
-    float step = 0, time = 0, shortStep = 0;
+    float step = 0, shortStep = 0;
+    double time = 0;  // the layer's clock: double, so that steps stay steady after weeks
     ControlSet<DS_ViewObjCtrl> controls{this};
-    float lastTime = 0;
+    double lastTime = 0;
 
 protected:
     // The size of the shown picture in pixels; 0 outside a scene.

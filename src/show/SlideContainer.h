@@ -26,7 +26,7 @@ public:
     // descriptions are dropped afterwards (entries without a class are skipped).
     void Prepare(SceneContext& scene);
     void Render();
-    void FrameMove(float t);
+    void FrameMove(double t);
     // The slide is shown again: layers restart their clocks, the light its device state.
     void Reset();
     void SetScreenSize(unsigned width, unsigned height);

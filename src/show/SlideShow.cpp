@@ -90,7 +90,7 @@ void DS_SlideContainer::Render() {
     light->DrawBorders();
 }
 
-void DS_SlideContainer::FrameMove(float t) {
+void DS_SlideContainer::FrameMove(double t) {
     if (light) light->Advance(t);
     for (const auto& object : visualObjects) object->Update(t);
     for (const auto& object : soundObjects) object->Update(t);
@@ -157,18 +157,18 @@ void DS_SlideShow_Light::Activate(const std::shared_ptr<DS_SlideContainer>& slid
     slide->SetSoundsActive(true);
 }
 
-void DS_SlideShow_Light::FrameMove(float t) {
+void DS_SlideShow_Light::FrameMove(double t) {
     if (slides.empty()) return;  // a document without slides is refused when it is read
     if (!currentSlide_ || !fadeQuad_) {
         currentSlide_ = slides[0];
         // The first slide starts fully faded in.
-        slideStart_ = t - static_cast<float>(currentSlide_->fadeIn.value);
+        slideStart_ = t - static_cast<double>(currentSlide_->fadeIn.value);
         Activate(currentSlide_);
         const auto [width, height] = BackBufferSize(scene_);
         fadeQuad_ = std::make_unique<ColorOverlayQuad>();
         fadeQuad_->SetRect(0, 0, static_cast<float>(width), static_cast<float>(height), 0x00000000);
     } else if (slides.size() >= 2) {
-        float elapsed = t - slideStart_;
+        float elapsed = static_cast<float>(t - slideStart_);
         // This frame's fade uses the durations of the slide current at its start, also on the
         // frame that changes slides (then with elapsed 0: black when it fades in).
         const float fadeIn = static_cast<float>(currentSlide_->fadeIn.value);
@@ -193,12 +193,12 @@ void DS_SlideShow_Light::FrameMove(float t) {
     currentSlide_->FrameMove(t);
 }
 
-float DS_SlideShow_Light::Seek(float t, float framePeriod) {
+double DS_SlideShow_Light::Seek(double t, double framePeriod) {
     if (slides.empty()) return t;
     const auto duration = [&](size_t i) {
         const auto& s = *slides[i];
-        const float total = static_cast<float>(s.fadeIn.value) + static_cast<float>(s.hold.value) +
-                            static_cast<float>(s.fadeOut.value);
+        const double total = static_cast<double>(s.fadeIn.value) + static_cast<double>(s.hold.value) +
+                             static_cast<double>(s.fadeOut.value);
         return std::max(total, framePeriod);
     };
     size_t current = 0, next = 1 % slides.size();
@@ -221,14 +221,14 @@ float DS_SlideShow_Light::Seek(float t, float framePeriod) {
     if (currentSlide_) currentSlide_->Leave();
     currentSlide_ = slides[current];
     nextSlide_ = static_cast<uint32_t>(next);
-    slideStart_ = static_cast<float>(start);
+    slideStart_ = start;
     Activate(currentSlide_);
     if (!fadeQuad_) {
         const auto [width, height] = BackBufferSize(scene_);
         fadeQuad_ = std::make_unique<ColorOverlayQuad>();
         fadeQuad_->SetRect(0, 0, static_cast<float>(width), static_cast<float>(height), 0x00000000);
     }
-    return std::max(slideStart_, 0.0f);
+    return std::max(slideStart_, 0.0);
 }
 
 void DS_SlideShow_Light::Render(float frame) {

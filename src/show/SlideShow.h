@@ -26,12 +26,12 @@ public:
     void SetPicturePosition(int mode);
     // Moves the show to time t (seconds on the frame-move clock): changes slides when the
     // current one's fade-in, hold and fade-out have passed, sets the fade, moves the slide.
-    void FrameMove(float t);
+    void FrameMove(double t);
     // Puts the show where it would be at time t had it played from 0: the slide shown then,
     // from the time it was shown (slides change exactly at their ends, not at the first
     // frame past them; a slide of no duration lasts one frame of `framePeriod`). Returns the
     // time its slide was shown from; the caller moves the slide's objects on from there.
-    float Seek(float t, float framePeriod);
+    double Seek(double t, double framePeriod);
     void Render(float frame = 0);
     void OnDeviceLost();
     void OnDeviceReset();
@@ -50,7 +50,7 @@ private:
 
     SceneContext* scene_ = nullptr;
     std::shared_ptr<DS_SlideContainer> currentSlide_;
-    float slideStart_ = 0;
+    double slideStart_ = 0;
     uint32_t nextSlide_ = 1;
     std::unique_ptr<ColorOverlayQuad> fadeQuad_;
 };

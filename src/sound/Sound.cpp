@@ -8,7 +8,7 @@ DS_Sound_Ctrl& DS_Sound::Sound() const {
     return static_cast<DS_Sound_Ctrl&>(*Description());
 }
 
-void DS_Sound::Update(float t) {
+void DS_Sound::Update(double t) {
     if (active_) Sound().Tick(t);
 }
 

@@ -15,7 +15,7 @@ public:
     explicit DS_Sound(std::unique_ptr<DS_Sound_Ctrl> description);
 
     void Draw(DS_ABRender&) override {}
-    void Update(float t) override;
+    void Update(double t) override;
     void DeviceReset() override {}
     void SetActive(bool on) override;
     void Trigger() override;

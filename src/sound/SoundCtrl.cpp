@@ -83,7 +83,7 @@ void DS_WAV_Constructor::PlayOnce() {
     buffer->Play(false);
 }
 
-void DS_WAV_Constructor::Tick(float t) {
+void DS_WAV_Constructor::Tick(double t) {
     if (playMode.value == 0 || !(t > nextPlayTime)) return;
     PlayOnce();
     // The bounds are made floats before the difference is taken, so that a maximum below

@@ -31,7 +31,7 @@ public:
     virtual void Stop() = 0;
     virtual void PlayOnce() = 0;
     // A random layer plays once when t has passed its next play time, then picks the next.
-    virtual void Tick(float t) = 0;
+    virtual void Tick(double t) = 0;
 
     MediaParamT<unsigned int> volume{100};     // 0 to 100
     MediaParamT<unsigned int> pan{50};         // 0 left, 50 centre, 100 right
@@ -50,11 +50,11 @@ public:
     void Start() override;
     void Stop() override;
     void PlayOnce() override;
-    void Tick(float t) override;
+    void Tick(double t) override;
 
     DS_FileLink3 soundFile;
     std::shared_ptr<audio::WaveBuffer> buffer;  // null until loaded, or when silent
-    float nextPlayTime = 0;                     // seconds on the frame-move clock
+    double nextPlayTime = 0;                    // seconds on the frame-move clock
 };
 
 }  // namespace lumetra

@@ -51,6 +51,26 @@ TEST_F(Flow, MovesAlongItsDirection) {
     }
 }
 
+TEST_F(Flow, StepsStaySteadyAfterAWeekOfPlaying) {
+    // 30 pixels a second at 30 frames a second: one pixel a frame, on the first day as
+    // after a week (a single-precision clock would step 1, 2, 1, 0 pixels after a day).
+    for (const double start : {0.0, 86400.0, 604800.0}) {
+        SCOPED_TRACE(start);
+        DS_FlowConstructor flow;
+        Prepare(flow, 0, 30);
+        flow.x0 = -10, flow.x1 = 10, flow.y0 = -10, flow.y1 = 10;  // no edge in reach
+        auto object = Make(flow);
+        Particle& p = object->particles[0];
+        object->Update(start);
+        p.position = {500, 300, 0};
+        for (int frame = 1; frame <= 30; ++frame) {
+            const float before = p.position.x;
+            object->Update(start + frame / 30.0);
+            EXPECT_NEAR(p.position.x - before, 1.0f, 1e-3f) << frame;
+        }
+    }
+}
+
 TEST_F(Flow, DriftChangesOnlyWithARate) {
     for (unsigned rate : {0u, 4u}) {
         SCOPED_TRACE(rate);

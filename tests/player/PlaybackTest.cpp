@@ -228,7 +228,7 @@ class CopyReader : public DS_ABObj {
 public:
     explicit CopyReader(std::weak_ptr<Texture>& copy) : DS_ABObj(nullptr), copy_(copy) {}
     void Draw(DS_ABRender& render) override { copy_ = render.BackgroundTexture(); }
-    void Update(float) override {}
+    void Update(double) override {}
     void DeviceReset() override {}
     bool UsesBackground() const override { return true; }
 
@@ -272,7 +272,7 @@ public:
         log_.push_back(name_ + (toBackBuffer ? " screen" : " copy") + " bg=" +
                        (background ? std::to_string(background->Id()) : "none"));
     }
-    void Update(float) override {}
+    void Update(double) override {}
     void DeviceReset() override {}
     bool UsesBackground() const override { return uses_; }
 
