@@ -47,6 +47,10 @@ public:
             case HostEvent::Close:
                 quit_ = true;
                 break;
+            case HostEvent::Lost:
+                // The window already said why; the scene and the sound go as on a close.
+                quit_ = lost_ = true;
+                break;
             case HostEvent::Redraw:
                 RunFrame();
                 break;
@@ -69,7 +73,7 @@ public:
     }
     void WaitForEvents(int timeoutMs) override { host_.WaitForEvents(timeoutMs); }
     void RunFrame() override {
-        if (!scene_) return;
+        if (!scene_ || lost_) return;
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start_;
         scene_->FrameMove(t.count());
         scene_->Render();
@@ -77,6 +81,7 @@ public:
     }
     uint32_t CurrentFramePeriodMs() override { return FramePeriodMs(settings_.GetSleepTime()); }
     bool QuitRequested() override { return quit_; }
+    bool DisplayLost() const { return lost_; }
 
     void Stop() { scene_.reset(); }
 
@@ -90,6 +95,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<ScenePlayer> scene_;
     bool quit_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace
@@ -146,7 +152,7 @@ int RunDesktop(const PlayerOptions& options, const std::vector<uint8_t>& documen
     RunFrameLoop(player, pacer);
     player.Stop();
     sound->StopOutput();
-    return 0;
+    return player.DisplayLost() ? 1 : 0;
 }
 
 }  // namespace lumetra

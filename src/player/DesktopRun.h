@@ -10,7 +10,8 @@
 
 namespace lumetra {
 
-// Plays `document` until a close request or a shutdown signal; returns the exit status.
+// Plays `document` until a close request or a shutdown signal (exit status 0), or until the
+// display goes away (1); returns the exit status.
 int RunDesktop(const PlayerOptions& options, const std::vector<uint8_t>& document,
                const std::string& source);
 

@@ -22,6 +22,7 @@
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"
 #include "shell/SettingsStore.h"
+#include "sound/MusicFolder.h"
 
 namespace {
 
@@ -136,6 +137,9 @@ int main(int argc, char** argv) {
         ReportWrongFormat(options->document.value_or("the document"), e.what());
         return 1;
     }
+
+    // Music folders of players that were killed (their destructors never ran) go now.
+    MusicFolder::RemoveStale();
 
     if (!options->headless && HasDesktopSession()) return RunDesktop(*options, document, source);
 

@@ -103,7 +103,19 @@ std::string SettingsStore::DefaultDirectory() {
 }
 
 bool SettingsStore::OpenKey() {
-    return !directory_.empty() && MakeDirectories(directory_);
+    if (directory_.empty() || !MakeDirectories(directory_)) return false;
+    // Writers killed in the middle of a write leave their temporary files; they go here and
+    // at every write. Only under the lock, which no writer at work is without; and only when
+    // there are some, so that a start-up without them writes nothing.
+    if (!LeftoverReplacements(filePath_).empty()) {
+        FileLock lock(lockPath_);
+        if (lock.Held()) RemoveLeftovers();
+    }
+    return true;
+}
+
+void SettingsStore::RemoveLeftovers() {
+    for (const std::string& file : LeftoverReplacements(filePath_)) RemoveFile(file);
 }
 
 uint32_t SettingsStore::ReadSetting(std::string_view name, uint32_t defaultValue) const {
@@ -118,10 +130,13 @@ bool SettingsStore::WriteSetting(std::string_view name, uint32_t value) {
     // The file itself is replaced by rename, so the lock is on a file of its own.
     FileLock lock(lockPath_);
     if (!lock.Held()) return false;
+    RemoveLeftovers();
     std::string text;
     // A file we cannot read is kept as it is rather than replaced by one line.
     if (ReadWholeFile(filePath_, &text) == FileRead::Failed) return false;
-    return ReplaceFileAtomically(filePath_, WithSettingValue(text, name, value));
+    // The user's permissions stay; a new file is the user's alone.
+    const auto perms = FilePermissions(filePath_).value_or(kPrivateFile);
+    return ReplaceFileAtomically(filePath_, WithSettingValue(text, name, value), perms);
 }
 
 uint32_t SettingsStore::Get(Slot slot) {

@@ -10,7 +10,8 @@
 // not know are kept as they are) and renames a complete new file into place, so that two
 // players writing at once lose nothing and a crash leaves the old file or the new one. A line
 // that cannot be read gives that value its default and is left alone; a file that exists but
-// cannot be read at all is never written over.
+// cannot be read at all is never written over. A write keeps the file's permissions, and
+// removes the temporary files that writers killed in the middle of a write left beside it.
 
 #include <array>
 #include <cstdint>
@@ -56,7 +57,8 @@ public:
 
     const std::string& FilePath() const { return filePath_; }
 
-    // Creates the directory when missing (start-up ends when this fails).
+    // Creates the directory when missing (start-up ends when this fails) and removes the
+    // temporary files of interrupted writes.
     bool OpenKey();
 
     // Uncached access to any value; a missing or unreadable value gives defaultValue.
@@ -83,6 +85,7 @@ public:
 private:
     enum Slot { SleepTime, PicPos, SoundVolume, Mute, IconSmoothing, SlotCount };
     uint32_t Get(Slot slot);
+    void RemoveLeftovers();  // holding the lock
     bool Set(Slot slot, uint32_t value);
 
     std::string directory_;

@@ -27,7 +27,7 @@ std::optional<std::filesystem::path> MusicFolder::Write(std::u16string_view stor
         error = "no usable file name in \"" + Utf16ToUtf8(storedPath) + "\"";
         return std::nullopt;
     }
-    if (!folder_.Create("lumetra-music", error)) return std::nullopt;
+    if (!folder_.Create(kMusicFolderPrefix, error)) return std::nullopt;
     for (int n = 1; n <= kNameTries; ++n) {
         const std::string created = n == 1 ? *name : std::to_string(n) + "-" + *name;
         switch (folder_.WriteNewFile(created, bytes, error)) {

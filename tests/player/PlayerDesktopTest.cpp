@@ -1,9 +1,12 @@
 // The player on a desktop: run under a private Xvfb (run-under-xvfb.sh), it maps a
 // desktop-type window of the screen's size showing the scene, gives way to a newer player,
-// and obeys --suspend, --resume and --quit without touching the settings.
+// and obeys --suspend, --resume and --quit without touching the settings. When the display
+// goes away, or a player is killed, the private copies of its music do not stay behind.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +17,11 @@
 #include <functional>
 #include <thread>
 
+#include "platform/audio/AudioTestSupport.h"
 #include "support/Pictures.h"
+#include "support/TempDir.h"
 #include "lights/Light2D.h"
+#include "scene/AudioFile.h"
 #include "show/Document.h"
 
 // Xlib last: its macros (Bool, Status, …) would clash with the names above.
@@ -40,6 +46,51 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     return done();
 }
 
+// An X server of the test's own, which the test may stop while a player uses it.
+class OwnXvfb {
+public:
+    OwnXvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24",
+                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The server writes its display number when it is ready.
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~OwnXvfb() { Stop(); }
+    OwnXvfb(const OwnXvfb&) = delete;
+    OwnXvfb& operator=(const OwnXvfb&) = delete;
+
+    const std::string& Display() const { return display_; }
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);  // as at the end of a session
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
 class PlayerDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,9 +110,27 @@ protected:
         slide->light->picture.ident = 3;
         doc.root->slides.push_back(slide);
         doc.resources->storedImages.push_back({{u"C:\\p.bmp", 3}, {{0, u"", test::Bmp(8, 8, 0x2288CC), u""}}});
-        const auto bytes = WriteDocument(doc);
-        std::ofstream((dir / "scene.lumetra").string(), std::ios::binary)
+        WriteFile(dir / "scene.lumetra", WriteDocument(doc));
+        // The same scene with a music file it carries, which the player copies out.
+        auto music = std::make_shared<DS_AudioFile>();
+        music->title = u"Theme";
+        music->file = {test::MonoWav(2.0, 22050, 0.1), u"C:\\Music\\theme.wav"};
+        doc.root->audioFiles.push_back(music);
+        WriteFile(dir / "music.lumetra", WriteDocument(doc));
+        fs::create_directories(dir / "tmp");
+    }
+    static void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path.string(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The music folders (named after their player's process) in the players' temporary folder.
+    std::vector<fs::path> MusicFolders(pid_t owner = 0) {
+        std::vector<fs::path> found;
+        const std::string start = "lumetra-music-" + (owner ? std::to_string(owner) + "-" : "");
+        for (const auto& entry : fs::directory_iterator(dir / "tmp")) {
+            if (entry.path().filename().string().rfind(start, 0) == 0) found.push_back(entry.path());
+        }
+        return found;
     }
     void TearDown() override {
         for (pid_t pid : players) {
@@ -72,21 +141,38 @@ protected:
         fs::remove_all(dir);
     }
 
-    pid_t Start(std::vector<std::string> args) {
+    // Starts the player with the test's config and temporary folders; `env` adds or replaces
+    // variables; its standard error goes to `errors` when given.
+    pid_t Start(std::vector<std::string> args, std::vector<std::string> env = {},
+                const fs::path& errors = {}) {
         args.insert(args.begin(), LUMETRA_BIN_DIR "/lumetra");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                     "ALSOFT_DRIVERS=null"};
+        env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+        env.push_back("TMPDIR=" + (dir / "tmp").string());
+        env.push_back("ALSOFT_DRIVERS=null");
+        auto given = [&](const std::string& variable) {
+            const std::string name = variable.substr(0, variable.find('=') + 1);
+            for (const auto& e : env)
+                if (e.rfind(name, 0) == 0) return true;
+            return false;
+        };
         for (char** e = environ; *e; ++e) {
-            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
+            if (!given(*e)) env.emplace_back(*e);
         }
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errors.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
         pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
         if (args.size() > 1 && args[1].rfind("--", 0) == 0 && args.size() == 2) return pid;
         players.push_back(pid);
         return pid;
@@ -183,6 +269,44 @@ TEST_F(PlayerDesktop, ASecondPlayerReplacesTheFirst) {
     EXPECT_EQ(Exit(second, 500ms), -1);  // still playing
     EXPECT_EQ(Message("--quit"), 0);
     EXPECT_EQ(Exit(second), 0);
+}
+
+// The X server ends (as at every logout) while the player plays music it copied out: the
+// player ends at once, says why, and its music folder goes with it.
+TEST_F(PlayerDesktop, LosingTheDisplayEndsThePlayerAndRemovesItsMusic) {
+    OwnXvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const pid_t player = Start({(dir / "music.lumetra").string()}, {"DISPLAY=" + server.Display()},
+                               dir / "errors.txt");
+    ASSERT_TRUE(WaitFor([&] {
+        const auto folders = MusicFolders(player);
+        return folders.size() == 1 && !fs::is_empty(folders[0]);
+    }));
+    std::this_thread::sleep_for(500ms);  // playing its frames
+    server.Stop();
+    EXPECT_EQ(Exit(player, 3000ms), 1);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    EXPECT_NE(test::ReadText(dir / "errors.txt").find("connection to the X display was lost"),
+              std::string::npos)
+        << test::ReadText(dir / "errors.txt");
+}
+
+// A player killed outright leaves its music folder; the next player removes it at its start
+// and keeps its own until it ends.
+TEST_F(PlayerDesktop, AKilledPlayersMusicFolderIsRemovedByTheNextPlayer) {
+    const pid_t killed = Start({(dir / "music.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return MusicFolders(killed).size() == 1; }));
+    kill(killed, SIGKILL);
+    EXPECT_EQ(Exit(killed), 128 + SIGKILL);
+    ASSERT_EQ(MusicFolders(killed).size(), 1u);
+
+    const pid_t next = Start({(dir / "music.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return MusicFolders(next).size() == 1; }));
+    EXPECT_TRUE(MusicFolders(killed).empty());
+    EXPECT_EQ(MusicFolders().size(), 1u);
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(next), 0);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "shell/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include "support/TempDir.h"
 #include "shell/FramePacer.h"
@@ -171,6 +176,90 @@ TEST_F(SettingsStoreTest, TwoPlayersWritingAtOnceLoseNothing) {
     for (const auto& entry : std::filesystem::directory_iterator(KeyDir())) {
         std::string name = entry.path().filename();
         EXPECT_TRUE(name == "settings" || name == "settings.lock") << "left behind: " << name;
+    }
+}
+
+// The files in the key's folder besides the settings and the lock.
+std::set<std::string> OtherFiles(const std::string& keyDir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(keyDir)) {
+        std::string name = entry.path().filename();
+        if (name != "settings" && name != "settings.lock") names.insert(name);
+    }
+    return names;
+}
+
+// Players killed in the middle of a write leave temporary files beside the settings; the
+// next player removes them when it opens the key, and any write does too. Other files stay.
+TEST_F(SettingsStoreTest, TemporaryFilesOfKilledWritersAreRemovedAtTheNextOpenAndWrite) {
+    WriteText(FilePath(), "\"Mute\"=0\n");
+    WriteText(KeyDir() + "/settings.Ab3dEf", "\"Mute\"=");  // left by earlier versions
+    WriteText(KeyDir() + "/settings.backup", "\"Mute\"=0\n");
+    WriteText(KeyDir() + "/notes.tmp-Ab3dEf", "mine");
+    const std::set<std::string> kept = {"settings.backup", "notes.tmp-Ab3dEf"};
+
+    for (int i = 0; i < 40; ++i) {
+        const pid_t writer = fork();
+        if (writer == 0) {
+            SettingsStore store(KeyDir());
+            for (uint32_t v = 0;; ++v) store.SetSoundVolume(v % 100);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + 97 * i));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
+    SettingsStore opened(KeyDir());
+    ASSERT_TRUE(opened.OpenKey());
+    EXPECT_EQ(OtherFiles(KeyDir()), kept);
+    EXPECT_EQ(opened.GetMute(), false) << "the settings survive every kill";
+
+    WriteText(KeyDir() + "/settings.tmp-Zz9y8x", "\"Mute\"=");
+    EXPECT_TRUE(opened.SetMute(true));
+    EXPECT_EQ(OtherFiles(KeyDir()), kept);
+}
+
+// A write replaces the file: it keeps the permissions the user gave it, and a new file is
+// the user's alone.
+TEST_F(SettingsStoreTest, WritesKeepTheFilesPermissions) {
+    for (const auto mode : {0644, 0640, 0600, 0444}) {
+        SCOPED_TRACE(mode);
+        WriteText(FilePath(), "\"Mute\"=1\n");
+        std::filesystem::permissions(FilePath(), std::filesystem::perms(mode));
+        SettingsStore store(KeyDir());
+        ASSERT_TRUE(store.SetMute(false));
+        EXPECT_EQ(std::filesystem::status(FilePath()).permissions(), std::filesystem::perms(mode));
+        EXPECT_EQ(ReadText(FilePath()), "\"Mute\"=0\n");
+    }
+    std::filesystem::remove(FilePath());
+    SettingsStore store(KeyDir());
+    ASSERT_TRUE(store.SetMute(false));
+    EXPECT_EQ(std::filesystem::status(FilePath()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// A link at the lock's path is not followed (it would make or lock the file it points at):
+// it is replaced by a lock file, and writes go on.
+TEST_F(SettingsStoreTest, ALinkAtTheLockIsReplacedNotFollowed) {
+    const std::string lockPath = KeyDir() + "/settings.lock";
+    for (const bool targetExists : {false, true}) {
+        SCOPED_TRACE(targetExists);
+        TempDir elsewhere;
+        const std::string target = elsewhere / "target";
+        if (targetExists) WriteText(target, "someone's file");
+        std::filesystem::create_directories(KeyDir());
+        std::filesystem::remove(lockPath);
+        std::filesystem::create_symlink(target, lockPath);
+
+        SettingsStore store(KeyDir());
+        EXPECT_TRUE(store.SetSoundVolume(targetExists ? 40 : 30));
+        EXPECT_EQ(SettingsStore(KeyDir()).GetSoundVolume(), targetExists ? 40u : 30u);
+        EXPECT_FALSE(std::filesystem::is_symlink(lockPath));
+        EXPECT_TRUE(std::filesystem::is_regular_file(lockPath));
+        if (targetExists) {
+            EXPECT_EQ(ReadText(target), "someone's file");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(target));
+        }
     }
 }
 

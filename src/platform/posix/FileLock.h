@@ -10,6 +10,7 @@ namespace lumetra {
 class FileLock {
 public:
     // Creates the lock file when missing (readable by the user alone) and waits for the lock.
+    // A symbolic link at lockPath is never followed: it is replaced by a lock file.
     explicit FileLock(const std::string& lockPath);
     ~FileLock();
     FileLock(const FileLock&) = delete;

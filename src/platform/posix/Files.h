@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumetra {
 
@@ -31,12 +33,26 @@ FileRead ReadWholeFile(const std::string& path, std::string* out,
 // afterwards.
 bool MakeDirectories(const std::string& path, std::filesystem::perms perms = kPrivateFolder);
 
-// Writes content to a temporary file beside path, flushes it to disk and renames it over
-// path (a symbolic link at path is replaced, not followed). On failure path is untouched,
-// no temporary file is left behind and *error (when given) says why.
+// Writes content to a temporary file beside path ("<path>.tmp-XXXXXX"), flushes it to disk
+// and renames it over path (a symbolic link at path is replaced, not followed). On failure
+// path is untouched, no temporary file is left behind and *error (when given) says why. A
+// process killed while writing leaves its temporary file: see LeftoverReplacements.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content,
                            std::filesystem::perms perms = kPrivateFile,
                            std::string* error = nullptr);
+
+// The temporary files that writers of path killed inside ReplaceFileAtomically left beside
+// it: regular files of this user (links are not followed) named "<name>.tmp-XXXXXX", or
+// "<name>.XXXXXX" as earlier versions named them, X being a letter or a digit. The earlier
+// form is taken only when its six characters hold a capital or a digit, as a random name
+// nearly always does, so that a copy named like "<name>.backup" is never taken for one.
+// Only safe to remove while holding the lock that every writer of path takes: otherwise a
+// writer at work could lose its file.
+std::vector<std::string> LeftoverReplacements(const std::string& path);
+
+// The permission bits (rwx for user, group, others) of the regular file at path, links
+// followed; none when there is no regular file there.
+std::optional<std::filesystem::perms> FilePermissions(const std::string& path);
 
 // Removes a file (not a directory). True when no file is left at path, also when there was
 // none.

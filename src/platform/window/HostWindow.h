@@ -25,6 +25,8 @@ enum class HostEvent {
     Redraw,   // the window was exposed and needs drawing again
     Suspend,  // stop drawing and hide
     Resume,   // show and draw again
+    Lost,     // the display went away (the session ended, the server stopped): end now; the
+              // window cannot be used any more, and the private folders are already gone
 };
 
 struct HostRect {

@@ -4,12 +4,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <deque>
+#include <thread>
 
+#include "platform/posix/PrivateFolder.h"
 #include "platform/posix/ShutdownSignals.h"
 #include "platform/render/EglContext.h"
 #include "platform/x11/X11Util.h"
@@ -26,20 +31,108 @@ HostRect ChooseHostRect(const std::vector<MonitorInfo>& monitors, const HostRect
     return root;
 }
 
+namespace {
+
+// Says once that the display is gone, and removes the private folders first: they are all the
+// process leaves outside its own files. Touches no X connection; safe on any thread.
+void DisplayEnded() {
+    PrivateFolder::RemoveAllNow();
+    static std::atomic<bool> said{false};
+    if (said.exchange(true)) return;
+    static constexpr char kMessage[] =
+        "lumetra: the connection to the X display was lost (the session ended or the X server "
+        "stopped); the player ends\n";
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+}
+
+// Xlib calls this when it finds a connection broken. Where Xlib may not return from it (no
+// exit handler, or a connection other than the window's), it exits after this.
+int OnConnectionLost(Display*) {
+    DisplayEnded();
+    return 0;
+}
+
+// How long the player has, once the server hung up, to end through its own shutdown.
+constexpr int kShutdownGraceMs = 2000;
+
+// Watches the window's connection from a thread of its own. When the server hangs up, the
+// player's loop normally sees it and ends; but a frame being drawn at that moment can be
+// stuck for good inside the GL driver (its image transfer loops over a dead connection), and
+// then nothing on the main thread runs again. So when the window is not gone within
+// kShutdownGraceMs of the hang-up, the watch removes the private folders and ends the process.
+class HangUpWatch {
+public:
+    explicit HangUpWatch(int connection) {
+        if (pipe2(wake_, O_CLOEXEC) != 0) return;
+        thread_ = std::thread([this, connection] { Run(connection); });
+    }
+    ~HangUpWatch() {
+        if (!thread_.joinable()) return;
+        [[maybe_unused]] ssize_t written = write(wake_[1], "x", 1);
+        thread_.join();
+        close(wake_[0]);
+        close(wake_[1]);
+    }
+    HangUpWatch(const HangUpWatch&) = delete;
+    HangUpWatch& operator=(const HangUpWatch&) = delete;
+
+    bool HungUp() const { return hungUp_; }
+
+private:
+    void Run(int connection) {
+        // No events asked on the connection (its data is Xlib's): a hang-up is always reported.
+        pollfd fds[2] = {{connection, 0, 0}, {wake_[0], POLLIN, 0}};
+        for (;;) {
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;  // the window goes: the player is ending normally
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+        }
+        hungUp_ = true;
+        int ready;
+        do ready = poll(&fds[1], 1, kShutdownGraceMs);
+        while (ready < 0 && errno == EINTR);
+        if (ready > 0) return;
+        DisplayEnded();
+        _exit(1);  // the main thread is stuck: no destructor may run beside it
+    }
+
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> hungUp_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
 struct X11HostWindow::Impl {
     Display* display = nullptr;
     Window window = 0;
     Colormap colormap = 0;
     Atom wmProtocols = 0, wmDeleteWindow = 0, playerMessage = 0, clientListStacking = 0;
     bool restackPending = false;
+    // Set when the connection broke: every later Xlib call on it returns at once.
+    bool lost = false;
+    std::unique_ptr<HangUpWatch> watch;
     // Top-level windows (frames under a window manager) seen at the last stacking check:
     // only their restacking, a newly mapped window or a changed client list needs another.
     Window ourFrame = 0, iconFrame = 0;
     static constexpr size_t kRestacksPerSecond = 4;
     std::deque<std::chrono::steady_clock::time_point> recentRestacks;
 
+    void MarkLost() {
+        if (!lost) DisplayEnded();
+        lost = true;
+    }
+    // Whether the connection is gone (found by Xlib, the wait or the watch).
+    bool CheckLost() {
+        if (!lost && watch && watch->HungUp()) MarkLost();
+        return lost;
+    }
+
     ~Impl() {
-        if (!display) return;
+        watch.reset();  // before the connection's descriptor is closed
+        // A dead connection is left as it is (the process is ending): closing it would put
+        // requests on it, which Xlib refuses with a message each.
+        if (!display || lost) return;
         if (window) XDestroyWindow(display, window);
         if (colormap) XFreeColormap(display, colormap);
         XCloseDisplay(display);
@@ -186,6 +279,14 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
         return nullptr;
     }
     Display* d = impl->display;
+    XSetIOErrorHandler(OnConnectionLost);
+#if LUMETRA_HAVE_X_IO_EXIT_HANDLER
+    // Instead of Xlib's exit: mark the window lost and return, so that the player leaves
+    // through its ordinary shutdown (PollEvent reports HostEvent::Lost).
+    XSetIOErrorExitHandler(
+        d, [](Display*, void* impl) { static_cast<Impl*>(impl)->lost = true; }, impl.get());
+#endif
+    impl->watch = std::make_unique<HangUpWatch>(ConnectionNumber(d));
     int screen = DefaultScreen(d);
     Window root = RootWindow(d, screen);
 
@@ -287,7 +388,7 @@ void X11HostWindow::Hide() {
 
 void X11HostWindow::KeepStacking(bool requested) {
     impl_->restackPending = false;
-    if (preview_ || !shown_) return;
+    if (preview_ || !shown_ || impl_->lost) return;
     Display* d = impl_->display;
     Stacking s = ReadStacking(d, impl_->window);
     impl_->ourFrame = s.ourFrame;
@@ -325,6 +426,10 @@ bool X11HostWindow::ToggleIcons() {
 }
 
 bool X11HostWindow::PollEvent(HostEvent* out) {
+    if (impl_->CheckLost()) {
+        *out = HostEvent::Lost;
+        return true;
+    }
     if (TakeShutdownRequest()) {
         *out = HostEvent::Close;
         return true;
@@ -389,15 +494,22 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                 break;
         }
     }
+    if (impl_->CheckLost()) {  // found while reading the connection
+        *out = HostEvent::Lost;
+        return true;
+    }
     if (impl_->restackPending) KeepStacking();
     return false;
 }
 
 void X11HostWindow::WaitForEvents(int timeoutMs) {
     Display* d = impl_->display;
-    if (XPending(d)) return;  // also flushes what we sent
+    if (impl_->lost || XPending(d)) return;  // also flushes what we sent
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {ShutdownSignalFd(), POLLIN, 0}};
     poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+    // The server hung up. Xlib's own reads may not notice (when the GL driver's writes on the
+    // shared connection met the end first); the next PollEvent reports it.
+    if (fds[0].revents & (POLLHUP | POLLERR)) impl_->MarkLost();
 }
 
 }  // namespace lumetra
