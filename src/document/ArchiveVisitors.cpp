@@ -12,6 +12,7 @@ void ArchiveReader::BeginList(const char* name, uint32_t& count, size_t minEleme
     int32_t n = 0;
     ar_.ReadInt(&n);
     const size_t at = ar_.Offset() - 4;
+    countAt_ = at;
     const std::string what = name ? std::string(" of ") + name : std::string();
     if (n < 0) throw DocumentError("negative count " + std::to_string(n) + what, at);
     if (minElementBytes > 0 && static_cast<uint64_t>(n) * minElementBytes > ar_.Remaining()) {
@@ -23,6 +24,8 @@ void ArchiveReader::BeginList(const char* name, uint32_t& count, size_t minEleme
 }
 
 void ArchiveReader::Fail(const std::string& reason) { throw DocumentError(reason, ar_.Offset()); }
+void ArchiveReader::FailAtRecord(const std::string& reason) { throw DocumentError(reason, recordAt_); }
+void ArchiveReader::FailAtCount(const std::string& reason) { throw DocumentError(reason, countAt_); }
 
 void ArchiveWriter::Fail(const std::string& reason) { throw std::logic_error(reason); }
 

@@ -30,6 +30,7 @@ public:
     void BeginGroup(const char*) override {}
     void EndGroup() override {}
     void BeginRecord(const char*, ds_string& className, int32_t& version) override {
+        recordAt_ = ar_.Offset();
         ar_.ReadString(&className);
         ar_.ReadInt(&version);
     }
@@ -39,9 +40,13 @@ public:
     void EndElement() override {}
     void EndList() override {}
     [[noreturn]] void Fail(const std::string& reason) override;
+    [[noreturn]] void FailAtRecord(const std::string& reason) override;
+    [[noreturn]] void FailAtCount(const std::string& reason) override;
 
 private:
     DS_IOF_Virtual& ar_;
+    size_t recordAt_ = 0;  // where the record last begun starts (its class name)
+    size_t countAt_ = 0;   // where the count of the list last begun is
 };
 
 class ArchiveWriter final : public FieldVisitor {

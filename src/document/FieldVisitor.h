@@ -11,8 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/DsString.h"
@@ -24,6 +27,15 @@ namespace lumetra {
 class DS_IOF_Item;
 template <class Base>
 class Registry;
+
+// What one document may hold of a list's elements: a loading visit refuses an empty list
+// when `whenEmpty` gives the reason, and a count that takes the visit's running total of
+// `what` (summed over every list that names it) past `most`.
+struct ListLimits {
+    const char* what = nullptr;  // "slides", "layers"; null: no total is kept
+    uint64_t most = 0;
+    const char* whenEmpty = nullptr;
+};
 
 class FieldVisitor {
 public:
@@ -66,6 +78,16 @@ public:
 
     // Raises the error of this visitor's form (the document error for an archive).
     [[noreturn]] virtual void Fail(const std::string& reason) = 0;
+    // As Fail, placed at the start of the record last begun (a reading archive names the
+    // offset of its class name), or at the count of the list last begun.
+    [[noreturn]] virtual void FailAtRecord(const std::string& reason) {
+        Fail(reason);
+        std::abort();  // Fail does not return
+    }
+    [[noreturn]] virtual void FailAtCount(const std::string& reason) {
+        Fail(reason);
+        std::abort();
+    }
 
     // Told of a registry position (a field whose class the document names) before its
     // record. A visitor that describes record layouts rather than values returns true: the
@@ -100,7 +122,7 @@ public:
         int32_t version = newest;
         BeginRecord(name, cls, version);
         if (Loading() && cls != className) {
-            Fail("expected a \"" + Utf16ToUtf8(className) + "\" record, found \"" +
+            FailAtRecord("expected a \"" + Utf16ToUtf8(className) + "\" record, found \"" +
                  Utf16ToUtf8(cls) + "\"");
         }
         versions_.push_back(version);
@@ -121,18 +143,22 @@ public:
 
     // A counted list of items at registry positions.
     template <class Base, class Ptr>
-    void RegisteredItems(const char* name, const Registry<Base>& registry, std::vector<Ptr>& items);
+    void RegisteredItems(const char* name, const Registry<Base>& registry, std::vector<Ptr>& items,
+                         const ListLimits& limits = {});
 
     // A counted list of items of one known class.
     template <class T, class Ptr>
     void Items(const char* name, std::vector<Ptr>& items);
 
-    // A counted list of plain elements, each visited by element(visitor, element).
+    // A counted list of plain elements, each visited by element(visitor, element). A loading
+    // visit holds the count to `limits` before it creates any element.
     template <class T, class Fn>
-    void List(const char* name, std::vector<T>& elements, size_t minElementBytes, Fn&& element) {
+    void List(const char* name, std::vector<T>& elements, size_t minElementBytes, Fn&& element,
+              const ListLimits& limits = {}) {
         uint32_t count = static_cast<uint32_t>(elements.size());
         BeginList(name, count, minElementBytes);
         if (Loading()) {
+            CheckCount(count, limits);
             elements.clear();
             for (uint32_t i = 0; i < count; ++i) {
                 BeginElement();
@@ -153,7 +179,23 @@ protected:
     void PushVersion(int32_t version) { versions_.push_back(version); }
 
 private:
+    void CheckCount(uint32_t count, const ListLimits& limits) {
+        if (limits.whenEmpty && count == 0) FailAtCount(limits.whenEmpty);
+        if (!limits.what) return;
+        uint64_t* total = nullptr;
+        for (auto& [what, n] : totals_) {
+            if (std::string_view(what) == limits.what) total = &n;
+        }
+        if (!total) total = &totals_.emplace_back(limits.what, 0).second;
+        *total += count;
+        if (*total > limits.most) {
+            FailAtCount(std::to_string(*total) + " " + limits.what + " are more than a document may hold (" +
+                        std::to_string(limits.most) + ")");
+        }
+    }
+
     std::vector<int32_t> versions_;
+    std::vector<std::pair<const char*, uint64_t>> totals_;  // running totals of ListLimits::what
 };
 
 // The smallest record: an empty class name (4 bytes) and a version (4 bytes).
@@ -183,7 +225,10 @@ void FieldVisitor::RegisteredItem(const char* name, const Registry<Base>& regist
     int32_t version = 0;
     BeginRecord(name, cls, version);
     auto created = registry.New(cls);
-    if (!created) Fail("unknown class name \"" + Utf16ToUtf8(cls) + "\"");
+    if (!created) {
+        FailAtRecord(cls.empty() ? std::string("the class name is missing")
+                                 : "unknown class name \"" + Utf16ToUtf8(cls) + "\"");
+    }
     versions_.push_back(version);
     created->Fields(*this);
     versions_.pop_back();
@@ -194,9 +239,9 @@ void FieldVisitor::RegisteredItem(const char* name, const Registry<Base>& regist
 
 template <class Base, class Ptr>
 void FieldVisitor::RegisteredItems(const char* name, const Registry<Base>& registry,
-                                   std::vector<Ptr>& items) {
+                                   std::vector<Ptr>& items, const ListLimits& limits) {
     List(name, items, kMinRecordBytes,
-         [&](FieldVisitor& v, Ptr& item) { v.RegisteredItem(nullptr, registry, item); });
+         [&](FieldVisitor& v, Ptr& item) { v.RegisteredItem(nullptr, registry, item); }, limits);
 }
 
 template <class T, class Ptr>

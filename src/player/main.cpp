@@ -39,9 +39,16 @@ std::pair<std::vector<uint8_t>, std::string> ChooseDocument(const PlayerOptions&
             throw std::runtime_error(path + (fs::exists(path, error) ? " is not a regular file"
                                                                      : " does not exist"));
         }
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
         if (!in) throw std::runtime_error("cannot read " + path);
-        return {std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), path};
+        // Read at its size in one piece: a vector grown byte by byte holds up to twice the
+        // document while it grows.
+        std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+            throw std::runtime_error("cannot read " + path);
+        }
+        return {std::move(bytes), path};
     }
     if (auto fused = FusedDocument(CurrentExecutablePath())) {
         return {std::move(*fused), "the fused document"};

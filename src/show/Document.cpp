@@ -16,10 +16,7 @@ SceneDocument ReadDocument(std::span<const uint8_t> bytes) {
     DS_IOF_R<ResourceBuffer> archive(&buffer);
     ArchiveReader reader(archive);
     SceneDocument document;
-    document.Fields(reader);
-    if (document.root->slides.empty()) {
-        throw DocumentError("the slide show has no slides", buffer.Offset());
-    }
+    document.Fields(reader);  // refuses a slide show without slides, or with too many
     return document;
 }
 

@@ -25,7 +25,8 @@ struct SceneDocument {
 
 // Reads a whole document. Throws DocumentError (code 0x8200000B) when the bytes are not a
 // document the player can play: a read past the end, a length or count the bytes cannot
-// hold, an unknown class name, or a slide show without slides.
+// hold, an unknown class name, a slide show without slides, or more slides or layers than
+// a document may hold (kMaxSlides, kMaxLayers).
 SceneDocument ReadDocument(std::span<const uint8_t> bytes);
 
 // Writes a document in the newest version of every record.

@@ -13,6 +13,10 @@
 
 namespace lumetra {
 
+// The most one document holds: the reader refuses more with the document error (see
+// docs/decisions.md), so that what a document makes in memory stays bounded.
+inline constexpr uint64_t kMaxSlides = 2048;
+inline constexpr uint64_t kMaxLayers = 8192;  // over all slides, sound layers included
 
 class DS_SlideContainer : public DS_IOF_Item {
 public:

@@ -32,12 +32,15 @@ void DS_SlideContainer::Fields(FieldVisitor& v) {
     if (v.Loading()) reserved.value = static_cast<int>(stored);
     Param(v, "name", name);
     v.RegisteredItem("light", LightRegistry(), light);
-    v.RegisteredItems("layers", LayerRegistry(), layers);
-    if (v.Version() >= 2) v.RegisteredItems("sounds", LayerRegistry(), sounds);
+    // Sound layers count as layers: both are layer descriptions of the same size.
+    const ListLimits layerLimits{"layers", kMaxLayers};
+    v.RegisteredItems("layers", LayerRegistry(), layers, layerLimits);
+    if (v.Version() >= 2) v.RegisteredItems("sounds", LayerRegistry(), sounds, layerLimits);
 }
 
 void DS_SlideShow_Light::Fields(FieldVisitor& v) {
-    v.RegisteredItems("slides", SlideRegistry(), slides);
+    v.RegisteredItems("slides", SlideRegistry(), slides,
+                      {"slides", kMaxSlides, "the slide show has no slides"});
     v.Items<DS_AudioFile>("audio", audioFiles);
 }
 

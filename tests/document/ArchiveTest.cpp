@@ -229,6 +229,51 @@ TEST(ArchiveBounds, CountsTheRestCannotHoldAreRefused) {
     EXPECT_THROW(countOf(0x7FFFFFFF, 64), DocumentError);
 }
 
+// List limits keep one total per name over every list of a visit, and refuse at the count
+// that passes it (or at an empty count they require filled), before any element is made.
+TEST(ArchiveBounds, ListLimitsHoldTotalsOverTheWholeVisit) {
+    struct Case {
+        std::vector<int32_t> counts;  // of the two lists, each followed by its elements
+        size_t failsAt;               // offset of the refused count; 0: reads
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{2, 3}, 0, ""},
+        {{2, 4}, 12, "6 things are more than a document may hold (5)"},
+        {{6, 0}, 0, "6 things are more than a document may hold (5)"},
+        {{0, 1}, 0, "first is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Bytes bytes;
+        for (int32_t n : c.counts) {
+            AppendU32(bytes, static_cast<uint32_t>(n));
+            for (int32_t i = 0; i < n; ++i) AppendU32(bytes, 7);
+        }
+        ResourceBuffer buffer(bytes);
+        DS_IOF_R<ResourceBuffer> archive(&buffer);
+        ArchiveReader reader(archive);
+        std::vector<int32_t> first, second;
+        const auto read = [&] {
+            const auto element = [](FieldVisitor& v, int32_t& x) { v.Int(nullptr, x); };
+            reader.List("first", first, 4, element, {"things", 5, "first is empty"});
+            reader.List("second", second, 4, element, {"things", 5});
+        };
+        if (c.reason[0] == '\0') {
+            read();
+            EXPECT_EQ(first.size() + second.size(), 5u);
+            continue;
+        }
+        try {
+            read();
+            ADD_FAILURE() << "read";
+        } catch (const DocumentError& e) {
+            EXPECT_EQ(e.Reason(), c.reason);
+            EXPECT_EQ(e.Offset(), c.failsAt);
+        }
+    }
+}
+
 // A stored class with a derived value, and variants whose field lists read other than they
 // write: the faults copying must not pass over.
 class Scaled : public DS_IOF_Item {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "support/Pictures.h"
+#include "support/TempDir.h"
 #include "lights/Light2D.h"
 #include "platform/render/Image.h"
 #include "show/ClassTable.h"
@@ -28,13 +29,9 @@ struct Outcome {
 
 class PlayerCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("lumetra-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    // Each test in a fresh folder of its own, removed with the fixture.
+    test::TempDir temp;
+    fs::path dir{temp.Path()};
 
     Outcome Player(const std::string& args, const std::string& program = LUMETRA_BIN_DIR "/lumetra") {
         const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
@@ -60,7 +57,6 @@ protected:
         const uint8_t* p = &image->pixels[(image->height / 2) * image->Pitch() + (image->width / 2) * 4];
         return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
     }
-    fs::path dir;
 };
 
 std::vector<uint8_t> OnePictureDocument(std::vector<uint8_t> picture) {

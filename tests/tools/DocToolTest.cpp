@@ -67,13 +67,12 @@ TEST(JsonForm, DumpAndCompileAreInverse) {
     DumpJson(bytes, inlineForm);
     EXPECT_EQ(CompileJson(inlineForm, {}), bytes);
 
-    const fs::path dir = fs::temp_directory_path() / "lumetra-doctool-test";
-    fs::remove_all(dir);
+    const test::TempDir temp;
+    const fs::path dir = temp.Path();
     Json fileForm;
     DumpJson(bytes, fileForm, dir / "payloads", "payloads");
     EXPECT_TRUE(fs::exists(dir / "payloads"));
     EXPECT_EQ(CompileJson(fileForm, dir), bytes);
-    fs::remove_all(dir);
 }
 
 TEST(JsonForm, OlderVersionsAndDefaults) {
@@ -99,22 +98,34 @@ TEST(JsonForm, OlderVersionsAndDefaults) {
 
 TEST(JsonForm, MistakesAreReportedWithTheirPlace) {
     struct Case {
-        const char* json;
+        std::string json;
         const char* expected;
     };
+    // A slide the player can show, for the cases whose mistake is elsewhere.
+    const std::string slide = R"({"class": "DS_SlideContainer", "light": {"class": "DS_2D_Light"}})";
     const Case cases[] = {
-        {R"({"root": {"slides": [{"class": "DS_Slide"}]}})", "unknown class name \"DS_Slide\""},
-        {R"({"root": {"slidez": []}})", "$.root: unknown field \"slidez\""},
+        {R"({"root": {"slides": [{"class": "DS_Slide"}]}})", "$.root.slides[0]: unknown class name \"DS_Slide\""},
+        {R"({"root": {"slides": [)" + slide + R"(], "slidez": []}})", "$.root: unknown field \"slidez\""},
         {R"({"root": {"slides": [{"class": "DS_SlideContainer", "fadeIn": -1}]}})", "\"fadeIn\" is out of range"},
         {R"({"root": {"slides": [{"class": "DS_SlideContainer", "fadeIn": "1"}]}})", "\"fadeIn\" must be an integer"},
-        {R"({"root": {"audio": [{"file": {"bytes": {"base64": "!!"}}}]}})", "invalid base64"},
-        {R"({"root": {"audio": [{"file": {"bytes": {"file": "missing.mp3"}}}]}})",
+        {R"({"root": {"slides": [)" + slide + R"(], "audio": [{"file": {"bytes": {"base64": "!!"}}}]}})",
+         "invalid base64"},
+        {R"({"root": {"slides": [)" + slide + R"(], "audio": [{"file": {"bytes": {"file": "missing.mp3"}}}]}})",
          "cannot read payload file"},
+        // What the player refuses, compile refuses, saying where.
+        {R"({"root": {"slides": []}})", "$.root.slides: the slide show has no slides"},
+        {R"({"root": {}})", "$.root.slides: the slide show has no slides"},
+        {R"({"root": {"slides": [{"fadeIn": 1}]}})", "$.root.slides[0]: \"class\" is missing"},
+        {R"({"root": {"slides": [{"class": "DS_SlideContainer"}]}})",
+         "$.root.slides[0].light: the record is missing (it needs a \"class\")"},
+        {R"({"root": {"slides": [{"class": "DS_SlideContainer", "light": {"version": 1}}]}})",
+         "$.root.slides[0].light: \"class\" is missing"},
     };
+    const test::TempDir temp;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         try {
-            CompileJson(Json::parse(c.json), fs::temp_directory_path());
+            CompileJson(Json::parse(c.json), temp.Path());
             ADD_FAILURE() << "compiled";
         } catch (const JsonFormError& e) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
@@ -170,9 +181,8 @@ ToolRun Tool(const std::string& arguments) {
 }
 
 TEST(CommandLine, CompileCheckDumpAndTheirFailures) {
-    const fs::path dir = fs::temp_directory_path() / "lumetra-doc-cli";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test::TempDir temp;
+    const fs::path dir = temp.Path();
     const std::string doc = (dir / "one.lumetra").string();
 
     EXPECT_EQ(Tool("compile " + (kExamples / "one-slide.json").string() + " -o " + doc).status, 0);
@@ -201,7 +211,57 @@ TEST(CommandLine, CompileCheckDumpAndTheirFailures) {
     EXPECT_EQ(Tool("compile x.json").status, 2);  // no -o
     EXPECT_EQ(Tool("frobnicate x").status, 2);
     EXPECT_EQ(Tool("--help").status, 0);
-    fs::remove_all(dir);
+}
+
+// What the player refuses, every command refuses with the player's reason and offset: check
+// and dump agree with ReadDocument (dump still prints what it read, and exits 1).
+TEST(CommandLine, EveryCommandRefusesWhatThePlayerRefuses) {
+    const Bytes example = CompileJson(LoadJson(kExamples / "one-slide.json"), kExamples);
+    const auto withCount = [&](size_t at, int32_t count) {
+        Bytes bytes = example;
+        std::memcpy(bytes.data() + at, &count, 4);
+        bytes.resize(bytes.size() + 8 * static_cast<size_t>(count));  // room the count may claim
+        return bytes;
+    };
+    SceneDocument empty;
+    Bytes unknown = example;
+    unknown[154] = 'X';  // "DS_2D_Light" becomes "XS_2D_Light"
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string reason;  // as the player gives it
+    };
+    const Case cases[] = {
+        {"4 KB of zeros", Bytes(4096, 0), "the slide show has no slides at byte 12"},
+        {"no slides", WriteDocument(empty), "the slide show has no slides at byte 70"},
+        {"unknown class", unknown, "unknown class name \"XS_2D_Light\" at byte 150"},
+        {"too many slides", withCount(70, static_cast<int32_t>(kMaxSlides) + 1),
+         "2049 slides are more than a document may hold (2048) at byte 70"},
+        {"too many layers", withCount(454, static_cast<int32_t>(kMaxLayers) + 1),
+         "8193 layers are more than a document may hold (8192) at byte 454"},
+    };
+    const test::TempDir temp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadDocument(c.bytes);
+            ADD_FAILURE() << "the player reads it";
+        } catch (const DocumentError& e) {
+            EXPECT_EQ(e.Reason() + " at byte " + std::to_string(e.Offset()), c.reason);
+        }
+        const std::string doc = temp / "doc";
+        std::ofstream(doc, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        const std::string expected = "Cannot open file: Wrong file format.\n" + c.reason + "\n";
+        const ToolRun check = Tool("check " + doc);
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.err, expected);
+        const ToolRun dump = Tool("dump " + doc);
+        EXPECT_EQ(dump.status, 1);
+        EXPECT_EQ(dump.err, expected);
+        EXPECT_NE(dump.out.find("\"root\""), std::string::npos);  // what it read
+        EXPECT_EQ(Tool("pack " + doc + " -o " + (temp / "player")).status, 1);
+    }
 }
 
 // The record layouts in docs/document-tool.md are the ones the field lists give.

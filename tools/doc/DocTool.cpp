@@ -3,6 +3,7 @@
 #include <limits>
 #include <iostream>
 #include <new>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,13 +22,18 @@ namespace {
 
 constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
 
-// Reads a whole regular file; throws std::runtime_error with the reason.
-std::vector<uint8_t> ReadFile(const std::string& path) {
+// Reads a whole regular file; throws std::runtime_error with the reason. The bytes stay in
+// the string they are read into (one copy of the document in memory, not two).
+std::string ReadFile(const std::string& path) {
     std::string bytes, error;
     if (ReadWholeFile(path, &bytes, std::numeric_limits<size_t>::max(), &error) != FileRead::Ok) {
         throw std::runtime_error("cannot open " + path + ": " + error);
     }
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+std::span<const uint8_t> BytesOf(const std::string& bytes) {
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
 // Writes through a temporary file and a rename, so a failed write leaves no half file.
@@ -106,7 +112,7 @@ int CompileCommand(const std::string& input, const std::string& output) {
 
 int DumpCommand(const std::string& input, const std::optional<std::string>& output,
                 bool inlinePayloads) {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     try {
         bytes = ReadFile(input);
     } catch (const std::exception& e) {
@@ -124,9 +130,10 @@ int DumpCommand(const std::string& input, const std::optional<std::string>& outp
     int status = 0;
     std::string error;
     try {
-        DumpJson(bytes, form, payloadDir, payloadRef);
+        DumpJson(BytesOf(bytes), form, payloadDir, payloadRef);
     } catch (const DocumentError& e) {
-        error = e.Reason() + " at byte " + std::to_string(e.Offset());
+        // What the player and check say of a document they cannot read.
+        error = std::string(kWrongFormat) + "\n" + e.Reason() + " at byte " + std::to_string(e.Offset());
         status = 1;
     } catch (const std::bad_alloc&) {
         error = "out of memory";
@@ -146,7 +153,7 @@ int DumpCommand(const std::string& input, const std::optional<std::string>& outp
     } else {
         std::cout << text;
     }
-    if (status != 0) std::cerr << "lumetra-doc: " << input << ": " << error << "\n";
+    if (status != 0) std::cerr << error << "\n";
     return status;
 }
 
@@ -154,13 +161,14 @@ int PackCommand(const std::string& input, const std::string& output,
                 const std::optional<std::string>& player) {
     try {
         const auto document = ReadFile(input);
-        Summary(document);  // a document that does not read is not packed
+        Summary(BytesOf(document));  // a document that does not read is not packed
         const fs::path self = CurrentExecutablePath();
         const std::string playerPath = player ? *player : (self.parent_path() / "lumetra").string();
-        auto program = ReadFile(playerPath);
+        const std::string programText = ReadFile(playerPath);
+        auto program = BytesOf(programText);
         // A player that already carries a document gives it up for the new one.
-        if (auto fused = FusedDocument(playerPath)) program.resize(program.size() - fused->size() - 16);
-        const auto packed = FuseDocument(program, document);
+        if (auto fused = FusedDocument(playerPath)) program = program.first(program.size() - fused->size() - 16);
+        const auto packed = FuseDocument(program, BytesOf(document));
         WriteFileAtomically(output, packed.data(), packed.size(),
                             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
@@ -177,7 +185,7 @@ int PackCommand(const std::string& input, const std::string& output,
 int CheckCommand(const std::string& input) {
     try {
         const auto bytes = ReadFile(input);
-        std::cout << Summary(bytes) << "\n";
+        std::cout << Summary(BytesOf(bytes)) << "\n";
         return 0;
     } catch (const DocumentError& e) {
         std::cerr << kWrongFormat << "\n" << e.Reason() << " at byte " << e.Offset() << "\n";

@@ -214,10 +214,18 @@ void JsonReader::EndGroup() { PopChecked(); }
 void JsonReader::BeginRecord(const char* name, ds_string& className, int32_t& version) {
     BeginGroup(name);
     const Json* n = stack_.back().node;
-    if (!n) return;
+    // Only a registry position begins a record without a class name: there "class" names
+    // the class to create, and the record cannot be left out.
+    const bool classRequired = className.empty();
+    if (!n) {
+        if (classRequired) Fail("the record is missing (it needs a \"class\")");
+        return;
+    }
     if (auto it = n->find("class"); it != n->end()) {
         if (!it->is_string()) Fail("\"class\" must be a string");
         className = Utf8ToUtf16(it->get<std::string>());
+    } else if (classRequired) {
+        Fail("\"class\" is missing");
     }
     if (auto it = n->find("version"); it != n->end()) {
         version = static_cast<int32_t>(Integer(*it, "version", std::numeric_limits<int32_t>::min(),

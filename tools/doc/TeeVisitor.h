@@ -49,6 +49,14 @@ public:
         source_.Fail(reason);  // the source knows where it stands (byte offset or JSON path)
         std::abort();
     }
+    [[noreturn]] void FailAtRecord(const std::string& reason) override {
+        source_.FailAtRecord(reason);
+        std::abort();
+    }
+    [[noreturn]] void FailAtCount(const std::string& reason) override {
+        source_.FailAtCount(reason);
+        std::abort();
+    }
 
 private:
     FieldVisitor& source_;

@@ -107,6 +107,21 @@ bool HoldsItsPixels(D3DXIMAGE_FILEFORMAT format, std::span<const uint8_t> b, uin
     return w * h <= uint64_t(b.size()) * kMaxPixelsPerByte;
 }
 
+// Whether every chunk of a PNG up to its end chunk lies inside the bytes. The decoder grows
+// its buffer to a chunk's declared length before it finds the bytes missing, so a few bytes
+// claiming a chunk of a gigabyte would make it allocate one.
+bool PngChunksFit(std::span<const uint8_t> b) {
+    size_t at = 8;
+    while (b.size() - at >= 8) {
+        const uint64_t length = (uint64_t{b[at]} << 24) | (uint64_t{b[at + 1]} << 16) |
+                                (uint64_t{b[at + 2]} << 8) | b[at + 3];
+        if (length + 12 > b.size() - at) return false;  // length, type, data, CRC
+        if (std::memcmp(&b[at + 4], "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;  // no end chunk: the data stops inside the picture
+}
+
 }  // namespace
 
 std::optional<std::pair<UINT, UINT>> PeekImageSize(std::span<const uint8_t> bytes) {
@@ -135,6 +150,10 @@ std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::str
     const auto format = FileFormatOf(bytes);
     if (!format) {
         *error = "not a picture format a scene can hold (PNG, JPEG, BMP, TGA, GIF or DDS)";
+        return std::nullopt;
+    }
+    if (*format == D3DXIFF_PNG && !PngChunksFit(bytes)) {
+        *error = "PNG chunk larger than the rest of the file";
         return std::nullopt;
     }
     int w = 0, h = 0, channels = 0;

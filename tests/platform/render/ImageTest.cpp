@@ -1,5 +1,7 @@
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,15 @@ TEST(ImageDecoding, BadBytesGiveAMessageNeverACrash) {
         DdsHeader(0, 4, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u);
     std::vector<uint8_t> oddFormat = DdsHeader(2, 2, 0x40, 0, 16, 0xF800, 0x7E0, 0x1F, 0);
     std::vector<uint8_t> shortHeader(std::begin("DDS \x7c"), std::end("DDS \x7c"));
+    // A 4 × 3 PNG whose bytes after its data read as a chunk of about a gigabyte (found by
+    // the picture fuzz target): refused before the decoder sizes a buffer for it.
+    std::ifstream in(std::string(LUMETRA_SOURCE_DIR) + "/tests/fuzz/image-corpus/png-idat-past-end.png",
+                     std::ios::binary);
+    const std::vector<uint8_t> chunkPastEnd(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(chunkPastEnd.empty());
+    std::string chunkError;
+    EXPECT_FALSE(DecodeImage(chunkPastEnd, &chunkError));
+    EXPECT_EQ(chunkError, "PNG chunk larger than the rest of the file");
     const std::string text = "not an image";
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
         {"empty", {}},
