@@ -32,9 +32,6 @@ namespace lumetra {
 
 namespace {
 
-constexpr ClassRegistry kLight = ClassRegistry::kLight;
-constexpr ClassRegistry kLayer = ClassRegistry::kLayer;
-
 constexpr ClassRow kClassTable[] = {
     // lights
     LightRow<DS_2D_Light>(),
