@@ -198,6 +198,13 @@ private:
     std::vector<std::pair<const char*, uint64_t>> totals_;  // running totals of ListLimits::what
 };
 
+// The complete record of a class's base, written after the class's own fields: its name,
+// its newest version, its fields.
+template <class Base>
+void BaseRecord(FieldVisitor& v, Base& self) {
+    v.Record("base", Base::kClassName, Base::kVersion, [&self](FieldVisitor& v) { self.Base::Fields(v); });
+}
+
 // The smallest record: an empty class name (4 bytes) and a version (4 bytes).
 constexpr size_t kMinRecordBytes = 8;
 

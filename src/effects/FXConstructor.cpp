@@ -21,8 +21,7 @@ void DS_FX_Constructor::Fields(FieldVisitor& v) {
         Param(v, "area", area);
         Param(v, "reserved", reserved);
     }
-    v.Record("base", DS_ABObj_Constructor::kClassName, DS_ABObj_Constructor::kVersion,
-             [this](FieldVisitor& v) { DS_ABObj_Constructor::Fields(v); });
+    BaseRecord<DS_ABObj_Constructor>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_FX_Constructor::CreateObject(SceneContext& scene) {

@@ -43,13 +43,6 @@ protected:
 // A stored colour that the record holds as an unsigned long.
 void ColourULong(FieldVisitor& v, const char* name, MediaColor& colour);
 
-// The complete record of a member's base class, written after the member's own fields.
-template <class Base>
-void BaseRecord(FieldVisitor& v, Base& self) {
-    v.Record("base", Base::kClassName, Base::kVersion,
-             [&self](FieldVisitor& v) { self.Base::Fields(v); });
-}
-
 // (x, y) turned about z by `radians`, as a row vector times the rotation.
 D3DXVECTOR2 RotatedAboutZ(float x, float y, float radians);
 

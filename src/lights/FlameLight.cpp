@@ -44,8 +44,7 @@ void DS_FlameLight::Fields(FieldVisitor& v) {
         // out keeps the flame defaults.
         v.Item("fire", fire);
     }
-    v.Record("base", DS_2D_Light::kClassName, DS_2D_Light::kVersion,
-             [this](FieldVisitor& v) { DS_2D_Light::Fields(v); });
+    BaseRecord<DS_2D_Light>(v, *this);
 }
 
 }  // namespace lumetra

@@ -20,8 +20,7 @@ void DS_GlassBallLight::Fields(FieldVisitor& v) {
     Param(v, "motionMode", motionMode);
     Param(v, "colour1", colour1);
     Param(v, "colour2", colour2);
-    v.Record("base", DS_2D_Light::kClassName, DS_2D_Light::kVersion,
-             [this](FieldVisitor& v) { DS_2D_Light::Fields(v); });
+    BaseRecord<DS_2D_Light>(v, *this);
 }
 
 }  // namespace lumetra

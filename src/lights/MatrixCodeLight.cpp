@@ -15,8 +15,7 @@ void DS_MatrixCodeLight::Fields(FieldVisitor& v) {
     Param(v, "glowColour", glowColour);
     Param(v, "opacity", opacity);
     if (v.Version() >= 2) Param(v, "glyphImage", glyphImage);
-    v.Record("base", DS_2D_Light::kClassName, DS_2D_Light::kVersion,
-             [this](FieldVisitor& v) { DS_2D_Light::Fields(v); });
+    BaseRecord<DS_2D_Light>(v, *this);
 }
 
 }  // namespace lumetra

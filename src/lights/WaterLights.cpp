@@ -4,15 +4,6 @@
 
 namespace lumetra {
 
-namespace {
-
-void LightRecord(FieldVisitor& v, DS_2D_Light& light) {
-    v.Record("base", DS_2D_Light::kClassName, DS_2D_Light::kVersion,
-             [&light](FieldVisitor& v) { light.DS_2D_Light::Fields(v); });
-}
-
-}  // namespace
-
 void FakeUndervater::Fields(FieldVisitor& v) {
     if (v.Version() >= 2) {
         v.Item("effect", effect);
@@ -22,7 +13,7 @@ void FakeUndervater::Fields(FieldVisitor& v) {
         v.UInt("doubleSpeed", stored);
         if (v.Loading()) effect.speed.SetValue(stored / 2);
     }
-    LightRecord(v, *this);
+    BaseRecord<DS_2D_Light>(v, *this);
 }
 
 FakeLake2D::FakeLake2D() = default;
@@ -41,7 +32,7 @@ void FakeLake2D::Fields(FieldVisitor& v) {
         ColourULong(v, "hazeColour", hazeColour);
     }
     bump.Fields(v, "bump");
-    LightRecord(v, *this);
+    BaseRecord<DS_2D_Light>(v, *this);
 }
 
 }  // namespace lumetra

@@ -17,8 +17,7 @@ void DS_WaterRingLight::Fields(FieldVisitor& v) {
         Param(v, "specularPower", specularPower);
     }
     Param(v, "sceneMode", sceneMode);
-    v.Record("base", DS_2D_Light::kClassName, DS_2D_Light::kVersion,
-             [this](FieldVisitor& v) { DS_2D_Light::Fields(v); });
+    BaseRecord<DS_2D_Light>(v, *this);
 }
 
 }  // namespace lumetra

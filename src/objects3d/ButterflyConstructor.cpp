@@ -27,8 +27,7 @@ void DS_ButterflyConstructor::Fields(FieldVisitor& v) {
     Param(v, "setting1", setting1);
     Param(v, "setting2", setting2);
     if (v.Version() >= 2) v.Float("wingScale", wingScale);
-    v.Record("base", DS_3D_Obj_Ctrl::kClassName, DS_3D_Obj_Ctrl::kVersion,
-             [this](FieldVisitor& v) { DS_3D_Obj_Ctrl::Fields(v); });
+    BaseRecord<DS_3D_Obj_Ctrl>(v, *this);
 }
 
 }  // namespace lumetra

@@ -35,8 +35,7 @@ DS_ClockConstructor::DS_ClockConstructor() : handsPicture(kResourceLibraryName, 
 void DS_ClockConstructor::Fields(FieldVisitor& v) {
     Param(v, "rectangle", rectangle);
     Param(v, "handsPicture", handsPicture);
-    v.Record("base", DS_3D_Obj_Ctrl::kClassName, DS_3D_Obj_Ctrl::kVersion,
-             [this](FieldVisitor& v) { DS_3D_Obj_Ctrl::Fields(v); });
+    BaseRecord<DS_3D_Obj_Ctrl>(v, *this);
 }
 
 }  // namespace lumetra

@@ -43,8 +43,7 @@ void DS_3D_in_2D_array_Constructor::Fields(FieldVisitor& v) {
     Param(v, "spin", stream.spin);
     v.UInt("direction", stream.direction);
     v.EndGroup();
-    v.Record("base", DS_ABObj_Constructor::kClassName, DS_ABObj_Constructor::kVersion,
-             [this](FieldVisitor& v) { DS_ABObj_Constructor::Fields(v); });
+    BaseRecord<DS_ABObj_Constructor>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_3D_in_2D_array_Constructor::CreateObject(SceneContext& scene) {

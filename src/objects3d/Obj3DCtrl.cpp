@@ -10,8 +10,7 @@ void DS_3D_Obj_Ctrl::Fields(FieldVisitor& v) {
     Param(v, "size", size);
     Param(v, "picture", picture);
     Param(v, "mesh", mesh);
-    v.Record("base", DS_ViewObjCtrl::kClassName, DS_ViewObjCtrl::kVersion,
-             [this](FieldVisitor& v) { DS_ViewObjCtrl::Fields(v); });
+    BaseRecord<DS_ViewObjCtrl>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_3D_Obj_Ctrl::CreateObject(SceneContext& scene) {

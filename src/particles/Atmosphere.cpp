@@ -5,15 +5,6 @@
 
 namespace lumetra {
 
-namespace {
-
-void SpriteRecord(FieldVisitor& v, DS_BaseSpriteProp& sprite) {
-    v.Record("base", DS_BaseSpriteProp::kClassName, DS_BaseSpriteProp::kVersion,
-             [&sprite](FieldVisitor& v) { sprite.DS_BaseSpriteProp::Fields(v); });
-}
-
-}  // namespace
-
 DS_FogConstructor::DS_FogConstructor() {
     pulseMin = 0.2f;
     pulseMax = 1.0f;
@@ -23,7 +14,7 @@ DS_FogConstructor::DS_FogConstructor() {
 void DS_FogConstructor::Fields(FieldVisitor& v) {
     v.Float("maxSpeedX", maxSpeedX);
     v.Float("maxSpeedY", maxSpeedY);
-    SpriteRecord(v, *this);
+    BaseRecord<DS_BaseSpriteProp>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_FogConstructor::CreateObject(SceneContext& scene) {
@@ -35,7 +26,7 @@ DS_LightingConstructor::DS_LightingConstructor() {
     flag = true;
 }
 
-void DS_LightingConstructor::Fields(FieldVisitor& v) { SpriteRecord(v, *this); }
+void DS_LightingConstructor::Fields(FieldVisitor& v) { BaseRecord<DS_BaseSpriteProp>(v, *this); }
 
 std::unique_ptr<DS_ABObj> DS_LightingConstructor::CreateObject(SceneContext& scene) {
     return NotDrawnYet(*this, scene);
@@ -43,7 +34,7 @@ std::unique_ptr<DS_ABObj> DS_LightingConstructor::CreateObject(SceneContext& sce
 
 void DS_GodRayConstructor::Fields(FieldVisitor& v) {
     Param(v, "tilt", tilt);
-    SpriteRecord(v, *this);
+    BaseRecord<DS_BaseSpriteProp>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_GodRayConstructor::CreateObject(SceneContext& scene) {
@@ -52,7 +43,7 @@ std::unique_ptr<DS_ABObj> DS_GodRayConstructor::CreateObject(SceneContext& scene
 
 DS_SparkleConstructor::DS_SparkleConstructor() { flag = true; }
 
-void DS_SparkleConstructor::Fields(FieldVisitor& v) { SpriteRecord(v, *this); }
+void DS_SparkleConstructor::Fields(FieldVisitor& v) { BaseRecord<DS_BaseSpriteProp>(v, *this); }
 
 std::unique_ptr<DS_ABObj> DS_SparkleConstructor::CreateObject(SceneContext& scene) {
     return NotDrawnYet(*this, scene);

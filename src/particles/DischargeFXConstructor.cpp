@@ -21,8 +21,7 @@ void DS_DischargeFXConstructor::Fields(FieldVisitor& v) {
     Param(v, "style", style);
     Param(v, "flickerInterval", flickerInterval);
     Param(v, "morphSpeed", morphSpeed);
-    v.Record("base", DS_GlowEffectCtrl::kClassName, DS_GlowEffectCtrl::kVersion,
-             [this](FieldVisitor& v) { DS_GlowEffectCtrl::Fields(v); });
+    BaseRecord<DS_GlowEffectCtrl>(v, *this);
 }
 
 }  // namespace lumetra

@@ -26,8 +26,7 @@ void DS_ExplosionConstructor::Fields(FieldVisitor& v) {
     Param(v, "seed", seed);
     Param(v, "seedMode", seedMode);
     Param(v, "colour2", colour2);
-    v.Record("base", DS_StatBaseFXCtrl::kClassName, DS_StatBaseFXCtrl::kVersion,
-             [this](FieldVisitor& v) { DS_StatBaseFXCtrl::Fields(v); });
+    BaseRecord<DS_StatBaseFXCtrl>(v, *this);
 }
 
 void DS_ExplosionConstructor::AfterLoad() { SetDriftDirection(driftDirection.value); }

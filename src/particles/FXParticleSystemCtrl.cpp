@@ -7,8 +7,7 @@ namespace lumetra {
 
 void DS_FXParticleSystemCtrl::Fields(FieldVisitor& v) {
     Param(v, "effect", effect);
-    v.Record("base", DS_BaseSpriteProp::kClassName, DS_BaseSpriteProp::kVersion,
-             [this](FieldVisitor& v) { DS_BaseSpriteProp::Fields(v); });
+    BaseRecord<DS_BaseSpriteProp>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_FXParticleSystemCtrl::CreateObject(SceneContext& scene) {
@@ -16,8 +15,7 @@ std::unique_ptr<DS_ABObj> DS_FXParticleSystemCtrl::CreateObject(SceneContext& sc
 }
 
 void DS_BaseFXCtrl::Fields(FieldVisitor& v) {
-    v.Record("base", DS_FXParticleSystemCtrl::kClassName, DS_FXParticleSystemCtrl::kVersion,
-             [this](FieldVisitor& v) { DS_FXParticleSystemCtrl::Fields(v); });
+    BaseRecord<DS_FXParticleSystemCtrl>(v, *this);
 }
 
 void DS_StatBaseFXCtrl::Fields(FieldVisitor& v) {
@@ -26,15 +24,13 @@ void DS_StatBaseFXCtrl::Fields(FieldVisitor& v) {
         Param(v, "width", width);
         Param(v, "height", height);
     }
-    v.Record("base", DS_BaseFXCtrl::kClassName, DS_BaseFXCtrl::kVersion,
-             [this](FieldVisitor& v) { DS_BaseFXCtrl::Fields(v); });
+    BaseRecord<DS_BaseFXCtrl>(v, *this);
 }
 
 void DS_GlowEffectCtrl::Fields(FieldVisitor& v) {
     Param(v, "glowColour", glowColour);
     Param(v, "strength", strength);
-    v.Record("base", DS_FXParticleSystemCtrl::kClassName, DS_FXParticleSystemCtrl::kVersion,
-             [this](FieldVisitor& v) { DS_FXParticleSystemCtrl::Fields(v); });
+    BaseRecord<DS_FXParticleSystemCtrl>(v, *this);
 }
 
 }  // namespace lumetra

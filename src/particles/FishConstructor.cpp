@@ -8,8 +8,7 @@ namespace lumetra {
 void DS_FishConstructor::Fields(FieldVisitor& v) {
     v.Float("maxSpeedX", maxSpeedX);
     v.Float("maxSpeedY", maxSpeedY);
-    v.Record("base", DS_BaseSpriteProp::kClassName, DS_BaseSpriteProp::kVersion,
-             [this](FieldVisitor& v) { DS_BaseSpriteProp::Fields(v); });
+    BaseRecord<DS_BaseSpriteProp>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_FishConstructor::CreateObject(SceneContext& scene) {
@@ -17,8 +16,7 @@ std::unique_ptr<DS_ABObj> DS_FishConstructor::CreateObject(SceneContext& scene) 
 }
 
 void DS_BirdConstructor::Fields(FieldVisitor& v) {
-    v.Record("base", DS_FishConstructor::kClassName, DS_FishConstructor::kVersion,
-             [this](FieldVisitor& v) { DS_FishConstructor::Fields(v); });
+    BaseRecord<DS_FishConstructor>(v, *this);
 }
 
 DS_GhostConstructor::DS_GhostConstructor() {
@@ -29,8 +27,7 @@ DS_GhostConstructor::DS_GhostConstructor() {
 }
 
 void DS_GhostConstructor::Fields(FieldVisitor& v) {
-    v.Record("base", DS_FishConstructor::kClassName, DS_FishConstructor::kVersion,
-             [this](FieldVisitor& v) { DS_FishConstructor::Fields(v); });
+    BaseRecord<DS_FishConstructor>(v, *this);
 }
 
 }  // namespace lumetra

@@ -56,8 +56,7 @@ void DS_FlowConstructor::Fields(FieldVisitor& v) {
     if (version >= 4) {
         for (int i = 0; i < 4; ++i) v.Item(kEdgeNames[i], edges[i]);
     }
-    v.Record("base", DS_BaseSpriteProp::kClassName, DS_BaseSpriteProp::kVersion,
-             [this](FieldVisitor& v) { DS_BaseSpriteProp::Fields(v); });
+    BaseRecord<DS_BaseSpriteProp>(v, *this);
 }
 
 void DS_FlowConstructor::AfterLoad() { SetDirection(direction.value); }
@@ -271,8 +270,7 @@ DS_RainConstructor::DS_RainConstructor() {
 }
 
 void DS_RainConstructor::Fields(FieldVisitor& v) {
-    v.Record("base", DS_FlowConstructor::kClassName, DS_FlowConstructor::kVersion,
-             [this](FieldVisitor& v) { DS_FlowConstructor::Fields(v); });
+    BaseRecord<DS_FlowConstructor>(v, *this);
 }
 
 void DS_RainConstructor::Spawn(Particle& p) {

@@ -26,8 +26,7 @@ void DS_LightningGN::Fields(FieldVisitor& v) {
     Param(v, "flicker", flicker);
     Param(v, "coreWidth", coreWidth);
     Param(v, "varyShape", varyShape);
-    v.Record("base", DS_StringGenerator::kClassName, DS_StringGenerator::kVersion,
-             [this](FieldVisitor& v) { DS_StringGenerator::Fields(v); });
+    BaseRecord<DS_StringGenerator>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_LightningGN::CreateObject(SceneContext& scene) {

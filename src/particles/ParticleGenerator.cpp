@@ -12,8 +12,7 @@ constexpr size_t kMinFileLinkBytes = 4 + 8;
 }  // namespace
 
 void DS_ParticleGenerator::Fields(FieldVisitor& v) {
-    v.Record("base", DS_ABObj_Constructor::kClassName, DS_ABObj_Constructor::kVersion,
-             [this](FieldVisitor& v) { DS_ABObj_Constructor::Fields(v); });
+    BaseRecord<DS_ABObj_Constructor>(v, *this);
 }
 
 void DS_TexParticleGenerator::Fields(FieldVisitor& v) {
@@ -25,15 +24,13 @@ void DS_TexParticleGenerator::Fields(FieldVisitor& v) {
     Param(v, "glowColour", glowColour);
     Param(v, "coreColour", coreColour);
     Param(v, "mode", mode);
-    v.Record("base", DS_ParticleGenerator::kClassName, DS_ParticleGenerator::kVersion,
-             [this](FieldVisitor& v) { DS_ParticleGenerator::Fields(v); });
+    BaseRecord<DS_ParticleGenerator>(v, *this);
 }
 
 void DS_StringGenerator::Fields(FieldVisitor& v) {
     Param(v, "start", start);
     Param(v, "end", end);
-    v.Record("base", DS_TexParticleGenerator::kClassName, DS_TexParticleGenerator::kVersion,
-             [this](FieldVisitor& v) { DS_TexParticleGenerator::Fields(v); });
+    BaseRecord<DS_TexParticleGenerator>(v, *this);
 }
 
 }  // namespace lumetra

@@ -21,8 +21,7 @@ void DS_StatObjConstructor::Fields(FieldVisitor& v) {
         Param(v, "flipV", flipV);
         Param(v, "flipH", flipH);
     }
-    v.Record("base", DS_BaseSpriteProp::kClassName, DS_BaseSpriteProp::kVersion,
-             [this](FieldVisitor& v) { DS_BaseSpriteProp::Fields(v); });
+    BaseRecord<DS_BaseSpriteProp>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_StatObjConstructor::CreateObject(SceneContext& scene) {
@@ -31,19 +30,16 @@ std::unique_ptr<DS_ABObj> DS_StatObjConstructor::CreateObject(SceneContext& scen
 
 void DS_FlowerConstructor::Fields(FieldVisitor& v) {
     v.Float("sway", sway);
-    v.Record("base", DS_StatObjConstructor::kClassName, DS_StatObjConstructor::kVersion,
-             [this](FieldVisitor& v) { DS_StatObjConstructor::Fields(v); });
+    BaseRecord<DS_StatObjConstructor>(v, *this);
 }
 
 void DS_DischargeConstructor::Fields(FieldVisitor& v) {
-    v.Record("base", DS_StatObjConstructor::kClassName, DS_StatObjConstructor::kVersion,
-             [this](FieldVisitor& v) { DS_StatObjConstructor::Fields(v); });
+    BaseRecord<DS_StatObjConstructor>(v, *this);
 }
 
 void DS_GrassConstructor::Fields(FieldVisitor& v) {
     v.Float("sway", sway);
-    v.Record("base", DS_BaseSpriteProp::kClassName, DS_BaseSpriteProp::kVersion,
-             [this](FieldVisitor& v) { DS_BaseSpriteProp::Fields(v); });
+    BaseRecord<DS_BaseSpriteProp>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_GrassConstructor::CreateObject(SceneContext& scene) {

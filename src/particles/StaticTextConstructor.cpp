@@ -15,8 +15,7 @@ void DS_StaticTextConstructor::Fields(FieldVisitor& v) {
     Param(v, "fadeOut", fadeOut);
     Param(v, "hold", hold);
     Param(v, "delay", delay);
-    v.Record("base", DS_StatBaseFXCtrl::kClassName, DS_StatBaseFXCtrl::kVersion,
-             [this](FieldVisitor& v) { DS_StatBaseFXCtrl::Fields(v); });
+    BaseRecord<DS_StatBaseFXCtrl>(v, *this);
 }
 
 }  // namespace lumetra

@@ -76,16 +76,14 @@ void DS_ViewObjCtrl::Fields(FieldVisitor& v) {
     v.Float("y1", y1);
     v.Bool("flag", flag);
     if (v.Version() > 1) Param(v, "speed", speed);
-    v.Record("base", DS_ABObj_Constructor::kClassName, DS_ABObj_Constructor::kVersion,
-             [this](FieldVisitor& v) { DS_ABObj_Constructor::Fields(v); });
+    BaseRecord<DS_ABObj_Constructor>(v, *this);
 }
 
 DS_BaseSpriteProp::DS_BaseSpriteProp() = default;
 
 void DS_BaseSpriteProp::Fields(FieldVisitor& v) {
     const int32_t version = v.Version();
-    v.Record("base", DS_ViewObjCtrl::kClassName, DS_ViewObjCtrl::kVersion,
-             [this](FieldVisitor& v) { DS_ViewObjCtrl::Fields(v); });
+    BaseRecord<DS_ViewObjCtrl>(v, *this);
     Param(v, "count", count);
     if (version < 3) Param(v, "speed", speed);  // older records kept the speed here
     Param(v, "size", size);

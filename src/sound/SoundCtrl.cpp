@@ -23,8 +23,7 @@ void DS_Sound_Ctrl::Fields(FieldVisitor& v) {
     if (v.Loading()) playMode.value = static_cast<int>(mode);
     Param(v, "minInterval", minInterval);
     Param(v, "maxInterval", maxInterval);
-    v.Record("base", DS_ABObj_Constructor::kClassName, DS_ABObj_Constructor::kVersion,
-             [this](FieldVisitor& v) { DS_ABObj_Constructor::Fields(v); });
+    BaseRecord<DS_ABObj_Constructor>(v, *this);
 }
 
 std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateObject(SceneContext& scene) {
@@ -38,8 +37,7 @@ std::unique_ptr<DS_ABObj> DS_Sound_Ctrl::CreateObject(SceneContext& scene) {
 
 void DS_WAV_Constructor::Fields(FieldVisitor& v) {
     Param(v, "soundFile", soundFile);
-    v.Record("base", DS_Sound_Ctrl::kClassName, DS_Sound_Ctrl::kVersion,
-             [this](FieldVisitor& v) { DS_Sound_Ctrl::Fields(v); });
+    BaseRecord<DS_Sound_Ctrl>(v, *this);
 }
 
 void DS_WAV_Constructor::LoadAndStart() {
