@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "base/DsString.h"
@@ -96,6 +98,29 @@ public:
     void SetPictureBudget(uint64_t pixels) { pictureBudget_ = pixels; }
     uint64_t DecodedPixels() const { return decodedPixels_; }
 
+    // Decoded sound a document may hold in all, in bytes: a stored sound counts once however
+    // many layers play it. Sounds that would go over it stay silent.
+    static constexpr uint64_t kSoundBudgetBytes = 1ull << 30;
+    void SetSoundBudget(uint64_t bytes) { soundBudget_ = bytes; }
+    // Counts `bytes` of decoded sound against the budget; false (nothing counted) when they
+    // would go over it.
+    bool ChargeSound(uint64_t bytes) {
+        if (bytes > soundBudget_ - decodedSoundBytes_) return false;
+        decodedSoundBytes_ += bytes;
+        return true;
+    }
+    uint64_t DecodedSoundBytes() const { return decodedSoundBytes_; }
+
+    // What is decoded from a stored file once and shared by every layer that uses it, for the
+    // document's life (a sound played by several layers). `make` runs on the first ask for
+    // the file; what it gives, null included, is kept.
+    template <class T, class Make>
+    std::shared_ptr<T> SharedDecoded(const std::vector<FileBlock>* file, Make&& make) {
+        auto [entry, fresh] = sharedDecoded_.try_emplace({file, std::type_index(typeid(T))});
+        if (fresh) entry->second = std::shared_ptr<T>(make());
+        return std::static_pointer_cast<T>(entry->second);
+    }
+
     // The picture for a reference: stored, else (for a library reference) from the library;
     // an empty entry when neither has it.
     const PictureEntry& PictureFor(const DS_FileLink3& link);
@@ -132,6 +157,10 @@ private:
         const std::vector<float>* delays;
     };
     std::map<FileKey, StoredPicture> storedPictures_;
+    std::map<std::pair<const std::vector<FileBlock>*, std::type_index>, std::shared_ptr<void>>
+        sharedDecoded_;
+    uint64_t soundBudget_ = kSoundBudgetBytes;
+    uint64_t decodedSoundBytes_ = 0;
     uint64_t pictureBudget_ = kPictureBudgetPixels;
     uint64_t decodedPixels_ = 0;
     bool overBudgetSaid_ = false;

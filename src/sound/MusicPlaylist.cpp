@@ -36,7 +36,7 @@ void MusicPlaylist::Prepare(std::vector<std::shared_ptr<DS_AudioFile>>& audioFil
             audio::ReportSoundProblem("music file \"" + Utf16ToUtf8(audio->title) + "\" skipped",
                                       "no such file: " + Utf16ToUtf8(audio->file.name));
         }
-        if (audio) std::vector<uint8_t>().swap(audio->file.bytes);
+        if (audio) audio->file.bytes = {};  // its bytes were written out, or are no use
         files_.push_back(std::move(file));
     }
     cursor_ = 0;

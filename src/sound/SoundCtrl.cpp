@@ -51,14 +51,29 @@ void DS_WAV_Constructor::LoadAndStart() {
         audio::ReportSoundProblem(layer, "its file is not in the document");
         return;
     }
+    // The sound is decoded once for every layer of the document that plays it.
+    bool overBudget = false;
     std::string error;
-    const auto wave = ParseWave((*blocks)[0].bytes, error);
-    if (!wave) {
-        audio::ReportSoundProblem(layer, error);
-        return;
+    auto samples = scene->resources->SharedDecoded<audio::SoundSamples>(blocks, [&] {
+        std::shared_ptr<audio::SoundSamples> decoded;
+        const auto wave = ParseWave((*blocks)[0].bytes, error);
+        if (!wave) return decoded;
+        decoded = device->DecodeSamples(wave->format, wave->samples);  // the device says why not
+        if (decoded && !scene->resources->ChargeSound(decoded->DecodedBytes())) {
+            overBudget = true;
+            decoded.reset();
+        }
+        return decoded;
+    });
+    if (!error.empty()) audio::ReportSoundProblem(layer, error);
+    if (overBudget) {
+        audio::ReportSoundProblem(
+            layer, "the document's sounds would take more than " +
+                       std::to_string(DS_DocResManager::kSoundBudgetBytes >> 20) +
+                       " MB decoded");
     }
-    buffer = device->CreateWaveBuffer(wave->format, wave->samples);
-    if (!buffer) return;  // the device said why
+    buffer = device->CreateWaveBuffer(std::move(samples));
+    if (!buffer) return;
     buffer->SetVolume(audio::LayerVolumeMillibels(volume.value));
     buffer->SetPan(audio::LayerPanMillibels(pan.value));
     // A looping layer starts when its slide is shown (Start), not here: every slide is

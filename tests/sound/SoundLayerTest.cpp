@@ -167,20 +167,65 @@ TEST_F(SoundLayerTest, BadSoundFilesLeaveTheLayerSilentWithOneDiagnostic) {
     Store(u"empty.wav", test::WavBytes(test::FormatChunk(1, 1, kRate, 16), {}, 0));
     Store(u"text.wav", {'h', 'e', 'l', 'l', 'o'});
     files[u"noblocks.wav"] = resources.RegisterBlocks({}, {});
-    for (const ds_string file : {u"truncated.wav", u"oversized.wav", u"empty.wav", u"text.wav",
-                                 u"noblocks.wav", u"missing.wav"}) {
-        SCOPED_TRACE(Utf16ToUtf8(file));
+    // A file that is there but cannot be used is decoded once for the document and said
+    // once; a reference to no file is said for each layer that makes it.
+    const struct {
+        ds_string file;
+        size_t lines;
+    } cases[] = {{u"truncated.wav", 1}, {u"oversized.wav", 1}, {u"empty.wav", 1},
+                 {u"text.wav", 1},      {u"noblocks.wav", 2},  {u"missing.wav", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.file));
         test::DiagnosticLog log;
         for (int mode : {0, 1}) {
-            auto layer = Layer(file, 100, 50, mode);
+            auto layer = Layer(c.file, 100, 50, mode);
             layer->SetActive(true);
             layer->Update(1.0f);
             layer->Trigger();
             EXPECT_EQ(static_cast<DS_WAV_Constructor&>(layer->Sound()).buffer, nullptr);
             EXPECT_EQ(Settled().left, 0.0);
         }
-        EXPECT_EQ(log.lines.size(), 2u);  // one for each layer
+        EXPECT_EQ(log.lines.size(), c.lines);
     }
+}
+
+TEST_F(SoundLayerTest, LayersOfOneStoredSoundShareItsSamplesWithinTheDocumentBudget) {
+    const uint64_t tone = uint64_t{kRate} * 2 * sizeof(float);  // 1 s, decoded to stereo floats
+    const uint64_t blip = tone / 10;
+    std::vector<std::unique_ptr<DS_Sound>> layers;
+    for (unsigned pan : {50u, 0u, 50u, 0u, 50u, 0u, 50u}) layers.push_back(Layer(u"tone.wav", 100, pan));
+    EXPECT_EQ(resources.DecodedSoundBytes(), tone);
+
+    // Two layers on the same samples play on their own: a centred and a left one, in step.
+    layers[0]->SetActive(true);
+    layers[1]->SetActive(true);
+    test::Levels got = Settled();
+    EXPECT_NEAR(got.left, 2 * kFull, 2e-3);
+    EXPECT_NEAR(got.right, kFull + kDown50, 2e-3);
+    layers[0]->SetActive(false);
+    got = Settled();
+    EXPECT_NEAR(got.left, kFull, 1e-3);
+    EXPECT_NEAR(got.right, kDown50, 1e-4);
+    layers.clear();
+
+    // A document whose sounds go over the budget: what fits plays, the rest is silent, said
+    // once.
+    DS_DocResManager other;
+    other.SetSoundBudget(tone + blip - 1);
+    scene.resources = &other;
+    files[u"tone.wav"] = other.RegisterBlocks({FileBlock{0, u"", test::MonoWav(1.0, kRate, 0.5), u"tone.wav"}}, {});
+    files[u"blip.wav"] = other.RegisterBlocks({FileBlock{0, u"", test::MonoWav(0.1, kRate, 0.5), u"blip.wav"}}, {});
+    test::DiagnosticLog log;
+    auto first = Layer(u"tone.wav");
+    auto second = Layer(u"blip.wav");
+    auto third = Layer(u"blip.wav");
+    EXPECT_NE(static_cast<DS_WAV_Constructor&>(first->Sound()).buffer, nullptr);
+    EXPECT_EQ(static_cast<DS_WAV_Constructor&>(second->Sound()).buffer, nullptr);
+    EXPECT_EQ(static_cast<DS_WAV_Constructor&>(third->Sound()).buffer, nullptr);
+    EXPECT_EQ(other.DecodedSoundBytes(), tone);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("MB decoded"), std::string::npos) << log.lines[0];
+    scene.resources = &resources;
 }
 
 TEST_F(SoundLayerTest, WithoutSoundEveryLayerIsQuietlySilentAndRandomTimesStillAdvance) {

@@ -20,10 +20,14 @@ public:
 class NullSoundDevice : public SoundDevice {
 public:
     bool IsSilent() const override { return true; }
-    std::shared_ptr<WaveBuffer> CreateWaveBuffer(const PcmFormat&,
-                                                 std::span<const uint8_t>) override {
+    std::shared_ptr<SoundSamples> DecodeSamples(const PcmFormat&,
+                                                std::span<const uint8_t>) override {
         return nullptr;
     }
+    std::shared_ptr<WaveBuffer> CreateWaveBuffer(std::shared_ptr<SoundSamples>) override {
+        return nullptr;
+    }
+    using SoundDevice::CreateWaveBuffer;
     void SetMasterVolume(uint32_t, bool) override {}
     void StopOutput() override {}
     MusicPlayer& Music() override { return music_; }

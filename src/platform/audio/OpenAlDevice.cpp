@@ -1,8 +1,10 @@
 // The OpenAL Soft backend. Wave buffers are stereo float sources played on the output
 // channels as they are (AL_SOFT_direct_channels), so that levels and stereo positions are
 // exactly the ones asked for: a mono sound is copied to both sides at load, and its stereo
-// position is applied to the samples (a change of position uploads them again, which the
-// layers do once, when they load). The master level multiplies every wave source's gain; the
+// position is applied to the samples. The decoded samples are held once per sound, and the
+// samples scaled for one stereo position once per sound and position, whatever the number
+// of sources playing them (a change of position switches a source to another such buffer,
+// which the layers do once, when they load). The master level multiplies every wave source's gain; the
 // music source has its own.
 
 #include <AL/al.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,10 +79,64 @@ ALint SourceState(ALuint source) {
     return state;
 }
 
+// One AL buffer of samples, deleted when the last source using it has let it go.
+class AlBuffer {
+public:
+    AlBuffer(std::shared_ptr<AlOutput> output, std::span<const float> stereo, uint32_t rate)
+        : output_(std::move(output)) {
+        output_->MakeCurrent();
+        alGenBuffers(1, &name_);
+        alBufferData(name_, AL_FORMAT_STEREO_FLOAT32, stereo.data(),
+                     static_cast<ALsizei>(stereo.size() * sizeof(float)),
+                     static_cast<ALsizei>(rate));
+    }
+    ~AlBuffer() {
+        output_->MakeCurrent();
+        alDeleteBuffers(1, &name_);
+    }
+    AlBuffer(const AlBuffer&) = delete;
+    AlBuffer& operator=(const AlBuffer&) = delete;
+    ALuint Name() const { return name_; }
+
+private:
+    std::shared_ptr<AlOutput> output_;
+    ALuint name_ = 0;
+};
+
+class AlSamples : public SoundSamples {
+public:
+    AlSamples(std::shared_ptr<AlOutput> output, std::vector<float> stereo, uint32_t rate)
+        : output_(std::move(output)), stereo_(std::move(stereo)), rate_(rate) {}
+
+    size_t DecodedBytes() const override { return stereo_.size() * sizeof(float); }
+    size_t Frames() const { return stereo_.size() / 2; }
+    const std::shared_ptr<AlOutput>& Output() const { return output_; }
+
+    // The samples scaled for a stereo position, shared by every source playing them there.
+    std::shared_ptr<AlBuffer> BufferAt(int32_t pan) {
+        std::erase_if(atPan_, [](const auto& entry) { return entry.second.expired(); });
+        if (auto held = atPan_[pan].lock()) return held;
+        std::shared_ptr<AlBuffer> fresh;
+        if (pan == 0) {
+            fresh = std::make_shared<AlBuffer>(output_, stereo_, rate_);
+        } else {
+            fresh = std::make_shared<AlBuffer>(output_, Scaled(stereo_, PanToGains(pan)), rate_);
+        }
+        atPan_[pan] = fresh;
+        return fresh;
+    }
+
+private:
+    std::shared_ptr<AlOutput> output_;
+    std::vector<float> stereo_;  // the sound at full level, centred
+    uint32_t rate_;
+    std::map<int32_t, std::weak_ptr<AlBuffer>> atPan_;
+};
+
 class AlWaveBuffer : public WaveBuffer {
 public:
-    AlWaveBuffer(std::shared_ptr<AlOutput> output, std::vector<float> stereo, uint32_t rate)
-        : output_(std::move(output)), stereo_(std::move(stereo)), rate_(rate) {
+    explicit AlWaveBuffer(std::shared_ptr<AlSamples> samples)
+        : output_(samples->Output()), samples_(std::move(samples)) {
         output_->MakeCurrent();
         source_ = NewDirectSource();
         Upload();
@@ -88,8 +145,7 @@ public:
     }
     ~AlWaveBuffer() override {
         output_->MakeCurrent();
-        alDeleteSources(1, &source_);
-        alDeleteBuffers(1, &buffer_);
+        alDeleteSources(1, &source_);  // before the buffer it plays is let go
         std::erase(output_->buffers, this);
     }
 
@@ -107,7 +163,7 @@ public:
 
     void SetCurrentPosition(uint32_t frame) override {
         output_->MakeCurrent();
-        const size_t frames = stereo_.size() / 2;
+        const size_t frames = samples_->Frames();
         alSourcei(source_, AL_SAMPLE_OFFSET,
                   static_cast<ALint>(std::min<size_t>(frame, frames - 1)));
     }
@@ -134,16 +190,11 @@ public:
     }
 
 private:
-    // Puts the samples, scaled for the stereo position, in a new buffer; a playing or paused
-    // source keeps its position and state.
+    // Plays the samples scaled for the stereo position; a playing or paused source keeps its
+    // position and state.
     void Upload() {
+        std::shared_ptr<AlBuffer> fresh = samples_->BufferAt(pan_);
         output_->MakeCurrent();
-        const std::vector<float> samples = Scaled(stereo_, PanToGains(pan_));
-        ALuint fresh = 0;
-        alGenBuffers(1, &fresh);
-        alBufferData(fresh, AL_FORMAT_STEREO_FLOAT32, samples.data(),
-                     static_cast<ALsizei>(samples.size() * sizeof(float)),
-                     static_cast<ALsizei>(rate_));
         ALint state = AL_INITIAL;
         ALint offset = 0;
         if (buffer_) {
@@ -151,9 +202,8 @@ private:
             alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
             alSourceStop(source_);
         }
-        alSourcei(source_, AL_BUFFER, static_cast<ALint>(fresh));
-        if (buffer_) alDeleteBuffers(1, &buffer_);
-        buffer_ = fresh;
+        alSourcei(source_, AL_BUFFER, static_cast<ALint>(fresh->Name()));
+        buffer_ = std::move(fresh);  // the one played before is let go after it is detached
         if (state == AL_PLAYING || state == AL_PAUSED) {
             alSourcei(source_, AL_SAMPLE_OFFSET, offset);
             if (state == AL_PLAYING) alSourcePlay(source_);
@@ -161,10 +211,9 @@ private:
     }
 
     std::shared_ptr<AlOutput> output_;
-    std::vector<float> stereo_;  // the sound at full level, centred
-    uint32_t rate_;
+    std::shared_ptr<AlSamples> samples_;
     ALuint source_ = 0;
-    ALuint buffer_ = 0;
+    std::shared_ptr<AlBuffer> buffer_;
     int32_t volume_ = 0;
     int32_t pan_ = 0;
 };
@@ -288,8 +337,8 @@ public:
 
     bool IsSilent() const override { return false; }
 
-    std::shared_ptr<WaveBuffer> CreateWaveBuffer(const PcmFormat& format,
-                                                 std::span<const uint8_t> data) override {
+    std::shared_ptr<SoundSamples> DecodeSamples(const PcmFormat& format,
+                                                std::span<const uint8_t> data) override {
         if (format.channels < 1 || format.channels > 2 || format.sampleRate == 0 ||
             format.sampleRate > kMaxSampleRate) {
             ReportSoundProblem("sound not loaded", "unsupported channel count or sample rate");
@@ -300,9 +349,16 @@ public:
             ReportSoundProblem("sound not loaded", frames == 0 ? "no samples" : "too long");
             return nullptr;
         }
-        return std::make_shared<AlWaveBuffer>(output_, ToStereoFloat(format, data),
-                                              format.sampleRate);
+        return std::make_shared<AlSamples>(output_, ToStereoFloat(format, data),
+                                           format.sampleRate);
     }
+
+    std::shared_ptr<WaveBuffer> CreateWaveBuffer(std::shared_ptr<SoundSamples> samples) override {
+        auto ours = std::dynamic_pointer_cast<AlSamples>(std::move(samples));
+        if (!ours) return nullptr;
+        return std::make_shared<AlWaveBuffer>(std::move(ours));
+    }
+    using Interface::CreateWaveBuffer;
 
     void SetMasterVolume(uint32_t volume, bool mute) override {
         output_->masterGain = MillibelsToGain(MasterVolumeMillibels(volume, mute));

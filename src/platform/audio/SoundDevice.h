@@ -37,6 +37,15 @@ struct PcmFormat {
 // Bytes of one frame (one sample of every channel).
 size_t BytesPerFrame(const PcmFormat& format);
 
+// One sound decoded into the output's form, held once however many wave buffers play it
+// (each stereo position a buffer plays at is held once too).
+class SoundSamples {
+public:
+    virtual ~SoundSamples() = default;
+    // Bytes of the decoded samples.
+    virtual size_t DecodedBytes() const = 0;
+};
+
 // One sound held whole in the output, like a secondary buffer: it starts at full level, in
 // the centre, stopped at position 0.
 class WaveBuffer {
@@ -83,10 +92,17 @@ public:
 
     // True for the null device: nothing is heard and no wave buffer can be made.
     virtual bool IsSilent() const = 0;
-    // A buffer holding the whole sound; null when the device is silent or the format cannot
-    // be played (reported once). The buffer may outlive the device object.
-    virtual std::shared_ptr<WaveBuffer> CreateWaveBuffer(const PcmFormat& format,
-                                                         std::span<const uint8_t> data) = 0;
+    // The sound decoded once, for any number of wave buffers; null when the device is silent
+    // or the format cannot be played (reported once). It may outlive the device object.
+    virtual std::shared_ptr<SoundSamples> DecodeSamples(const PcmFormat& format,
+                                                        std::span<const uint8_t> data) = 0;
+    // A buffer playing decoded samples of this device; null for null samples.
+    virtual std::shared_ptr<WaveBuffer> CreateWaveBuffer(std::shared_ptr<SoundSamples> samples) = 0;
+    // A buffer holding a sound of its own (decoded for it alone).
+    std::shared_ptr<WaveBuffer> CreateWaveBuffer(const PcmFormat& format,
+                                                 std::span<const uint8_t> data) {
+        return CreateWaveBuffer(DecodeSamples(format, data));
+    }
     // The master level of the wave buffers for the user's volume and mute (Volume.h).
     virtual void SetMasterVolume(uint32_t volume, bool mute) = 0;
     // At shutdown: the master level back to full, every sound and the music stopped.
