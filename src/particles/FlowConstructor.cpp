@@ -95,6 +95,11 @@ void DS_FlowConstructor::Spawn(Particle& p) {
 }
 
 void DS_FlowConstructor::UpdateParticle(Particle& p) {
+    Move(p);
+    Colour(p);
+}
+
+void DS_FlowConstructor::Move(Particle& p) {
     const float drift = p.velocity.z * driftAmplitude.result;
     const float dx = p.scale * (along.x * p.motion.x + across.x * drift);
     const float dy = p.scale * (along.y * p.motion.y + across.y * drift);
@@ -102,9 +107,7 @@ void DS_FlowConstructor::UpdateParticle(Particle& p) {
         p.position.x += step * dx;
         p.position.y += step * dy;
     }
-    for (int edge = kTop; edge <= kRight; ++edge) {
-        if (EdgeStep(p, edge)) break;
-    }
+    EdgeTurns(p);
     if (orientation.value == kMirroredByX) {
         p.right = {std::copysign(1.0f, dx), 0, 0};
         p.up = {0, 1, 0};
@@ -117,7 +120,32 @@ void DS_FlowConstructor::UpdateParticle(Particle& p) {
         p.lastChange = time;
         if (RandomCoin()) p.velocity.z = RandomBetween(-1, 1);
     }
-    Colour(p);
+}
+
+void DS_FlowConstructor::EdgeTurns(Particle& p) {
+    const auto fades = [this](int edge) {
+        return edges[edge].mode.value == DS_BoundControl::kFadeAndReappear;
+    };
+    // Bouncing and waiting follow the particle's place every frame.
+    for (int edge = kTop; edge <= kRight; ++edge) {
+        if (!fades(edge) && EdgeStep(p, edge, step)) return;
+    }
+    // Fading out, coming back and fading in take turns. A frame can take several (the
+    // first frame of a slide may be 0.2 s long); beyond these the time is dropped, as the
+    // frame step itself is capped.
+    constexpr int kMaxTurns = 8;
+    constexpr float kTurnSeconds = 0.03f;
+    const float turn = kTurnSeconds * static_cast<float>(speed.value) * 0.02f;
+    if (!(turn > 0)) return;
+    p.edgeClock += step;
+    // A frame of the default period is a turn, even when its step rounds a hair below.
+    for (int i = 0; i < kMaxTurns && p.edgeClock >= turn * 0.999f; ++i) {
+        p.edgeClock = std::max(0.0f, p.edgeClock - turn);
+        for (int edge = kTop; edge <= kRight; ++edge) {
+            if (fades(edge) && EdgeStep(p, edge, turn)) break;
+        }
+    }
+    p.edgeClock = std::min(p.edgeClock, turn);
 }
 
 bool DS_FlowConstructor::Leaves(const Particle& p, int edge) const {
@@ -146,10 +174,10 @@ bool DS_FlowConstructor::Touches(const Particle& p, int edge) const {
     }
 }
 
-bool DS_FlowConstructor::EdgeStep(Particle& p, int edge) {
+bool DS_FlowConstructor::EdgeStep(Particle& p, int edge, float dt) {
     if (p.edge != -1) {
         if (p.edge != edge) return false;
-        Continue(p, edge);
+        Continue(p, edge, dt);
         return true;
     }
     const DS_BoundControl& bound = edges[edge];
@@ -201,7 +229,7 @@ bool DS_FlowConstructor::EdgeStep(Particle& p, int edge) {
     }
 }
 
-void DS_FlowConstructor::Continue(Particle& p, int edge) {
+void DS_FlowConstructor::Continue(Particle& p, int edge, float dt) {
     const DS_BoundControl& bound = edges[edge];
     const bool vertical = edge == kTop || edge == kBottom;
     float& coordinate = vertical ? p.position.y : p.position.x;
@@ -211,7 +239,7 @@ void DS_FlowConstructor::Continue(Particle& p, int edge) {
     switch (bound.mode.value) {
         case DS_BoundControl::kFadeAndReappear:
             if (p.reappearing) {
-                p.waitClock += step;
+                p.waitClock += dt;
                 if (p.resumeTime < p.waitClock) {
                     p.stopped = false;
                     if (p.pulse < 1) {
@@ -219,7 +247,7 @@ void DS_FlowConstructor::Continue(Particle& p, int edge) {
                             bound.fadeIn.value == 0
                                 ? 1.0f
                                 : std::min(1.0f,
-                                           p.pulse + step * 1000.0f /
+                                           p.pulse + dt * 1000.0f /
                                                          static_cast<float>(bound.fadeIn.value));
                     } else {
                         p.edge = -1;
@@ -230,7 +258,7 @@ void DS_FlowConstructor::Continue(Particle& p, int edge) {
                 p.pulse =
                     bound.fadeOut.value == 0
                         ? 0.0f
-                        : std::max(0.0f, p.pulse - step * 1000.0f /
+                        : std::max(0.0f, p.pulse - dt * 1000.0f /
                                                        static_cast<float>(bound.fadeOut.value));
             } else {
                 p.edge = -1;
@@ -248,7 +276,7 @@ void DS_FlowConstructor::Continue(Particle& p, int edge) {
         case DS_BoundControl::kWaitAndReturn:
             if (coordinate > high + half) coordinate = high + half - 1;
             if (low - half > coordinate) coordinate = low - half + 1;
-            p.waitClock += step;
+            p.waitClock += dt;
             if (p.resumeTime >= p.waitClock) break;
             p.stopped = false;
             if (!Leaves(p, edge)) p.edge = -1;
@@ -296,7 +324,7 @@ void DS_RainConstructor::Spawn(Particle& p) {
 void DS_RainConstructor::UpdateParticle(Particle& p) {
     const float twinkle = p.pulse;
     p.pulse = p.edgeFade;
-    DS_FlowConstructor::UpdateParticle(p);
+    Move(p);
     p.edgeFade = p.pulse;
     p.pulse = twinkle;
     Pulse(p, true);

@@ -45,6 +45,9 @@ public:
 
     void Spawn(Particle& p) override;
     void UpdateParticle(Particle& p) override;
+    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override {
+        RunRules(particles, quads, [this](Particle& p) { DS_FlowConstructor::UpdateParticle(p); });
+    }
 
     // The direction vectors for a direction in degrees (counter-clockwise, 0 right, 270
     // down); called when the direction changes and after loading.
@@ -62,10 +65,18 @@ public:
 
 protected:
     void Orient(Particle& p) const;
+    // The flow's rules without the colour at the end, which a rain sets after its twinkle.
+    void Move(Particle& p);
 
 private:
-    bool EdgeStep(Particle& p, int edge);
-    void Continue(Particle& p, int edge);
+    // The fading edges move in turns of one default frame (30 ms of real time at the layer's
+    // speed) whatever the frame period, each turn a step of their rules: the time a sprite
+    // spends between leaving the area and coming back, and with it the density of a rain,
+    // is then a matter of time and not of frames. At the default frame period a turn is a
+    // frame.
+    void EdgeTurns(Particle& p);
+    bool EdgeStep(Particle& p, int edge, float dt);
+    void Continue(Particle& p, int edge, float dt);
     bool Leaves(const Particle& p, int edge) const;
     bool Touches(const Particle& p, int edge) const;
 
@@ -83,6 +94,9 @@ public:
     // The edge rules run on the drop's own edge fade, so the twinkle (its pulse) and the
     // fade at the edges do not disturb each other.
     void UpdateParticle(Particle& p) override;
+    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override {
+        RunRules(particles, quads, [this](Particle& p) { DS_RainConstructor::UpdateParticle(p); });
+    }
 
     D3DXMATRIX tilt;  // turns the drops along the fall; not stored
 };

@@ -88,15 +88,6 @@ void DS_ParticleSystemCtrl::Pulse(Particle& p, bool respawn) {
     }
 }
 
-void DS_ParticleSystemCtrl::Colour(Particle& p) const {
-    const float alpha = static_cast<float>(transparency.result) * p.pulse * p.edgeFade;
-    // Truncated toward zero and masked to the byte, as stored documents expect; a value
-    // that is not a number (a broken pulse range) counts as 0.
-    const uint32_t a = static_cast<uint32_t>(TruncToInt32(std::isnan(alpha) ? 0.0f : alpha)) & 0xFF;
-    const uint32_t c = colour.value;
-    p.colour = (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
 D3DXVECTOR3 DS_ParticleSystemCtrl::RandomPoint() const {
     const float x = RandomBetween(Left(), Right());
     const float y = RandomBetween(Top(), Bottom());
@@ -114,31 +105,6 @@ float DS_ParticleSystemCtrl::Top() const {
 }
 float DS_ParticleSystemCtrl::Bottom() const {
     return y1 * PictureHeight();
-}
-
-bool DS_ParticleSystemCtrl::GoneLeft(const Particle& p) const {
-    return Left() > p.position.x + std::fabs(p.halfWidth);
-}
-bool DS_ParticleSystemCtrl::GoneRight(const Particle& p) const {
-    return Right() < p.position.x - std::fabs(p.halfWidth);
-}
-bool DS_ParticleSystemCtrl::GoneDown(const Particle& p) const {
-    return Bottom() < p.position.y - std::fabs(p.halfHeight);
-}
-bool DS_ParticleSystemCtrl::GoneUp(const Particle& p) const {
-    return Top() > p.position.y + std::fabs(p.halfHeight);
-}
-bool DS_ParticleSystemCtrl::TouchesTop(const Particle& p) const {
-    return Top() > p.position.y - p.halfHeight;
-}
-bool DS_ParticleSystemCtrl::TouchesBottom(const Particle& p) const {
-    return Bottom() < p.position.y + p.halfHeight;
-}
-bool DS_ParticleSystemCtrl::TouchesLeft(const Particle& p) const {
-    return Left() > p.position.x - p.halfWidth;
-}
-bool DS_ParticleSystemCtrl::TouchesRight(const Particle& p) const {
-    return Right() < p.position.x + p.halfWidth;
 }
 
 }  // namespace lumetra

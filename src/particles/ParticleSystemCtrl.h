@@ -4,10 +4,15 @@
 // UpdateParticle, and shares the routines below (initialisation, pulse, colour, the area and
 // its edge tests). The runtime object (DS_SpriteArrayObj) owns a clone of the description
 // (Clone, with its derived values recomputed by AfterLoad) and calls these every frame:
-// TimeStep, UpdateParticle on every particle, then its rebuild.
+// TimeStep, then UpdateParticles, one pass that moves every particle and writes its quad.
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <span>
 
+#include "base/Types.h"
+#include "particles/ParticleQuads.h"
 #include "scene/BaseSpriteProp.h"
 #include "scene/Particle.h"
 
@@ -22,6 +27,13 @@ public:
 
     virtual void Spawn(Particle&) {}
     virtual void UpdateParticle(Particle&) {}
+    // One frame of the layer: every particle moved by the rules and, with `quads`, its quad
+    // written (the first quads->count particles). Here UpdateParticle is called through the
+    // table; a kind of layer with many particles overrides this with RunRules and its own
+    // UpdateParticle called by name, which the compiler can inline.
+    virtual void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) {
+        RunRules(particles, quads, [this](Particle& p) { UpdateParticle(p); });
+    }
 
     // A version-1 record carries its frames inline: they are registered with the resource
     // manager as one animated picture, which `picture` then names.
@@ -35,7 +47,15 @@ public:
     void PulseInit(Particle& p);
     void SizeFromScale(Particle& p) const;
     void Pulse(Particle& p, bool respawn);
-    void Colour(Particle& p) const;
+    void Colour(Particle& p) const {
+        const float alpha = static_cast<float>(transparency.result) * p.pulse * p.edgeFade;
+        // Truncated toward zero and masked to the byte, as stored documents expect; a value
+        // that is not a number (a broken pulse range) counts as 0.
+        const uint32_t a =
+            static_cast<uint32_t>(TruncToInt32(std::isnan(alpha) ? 0.0f : alpha)) & 0xFF;
+        const uint32_t c = colour.value;
+        p.colour = (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
     D3DXVECTOR3 RandomPoint() const;
 
     // The area's edges in picture pixels.
@@ -44,18 +64,41 @@ public:
     float Top() const;
     float Bottom() const;
 
-    bool GoneLeft(const Particle& p) const;
-    bool GoneRight(const Particle& p) const;
-    bool GoneDown(const Particle& p) const;
-    bool GoneUp(const Particle& p) const;
-    bool TouchesTop(const Particle& p) const;
-    bool TouchesBottom(const Particle& p) const;
-    bool TouchesLeft(const Particle& p) const;
-    bool TouchesRight(const Particle& p) const;
+    // The edge tests read the area as it was at the start of the frame (AreaForFrame).
+    bool GoneLeft(const Particle& p) const { return area_.left > p.position.x + std::fabs(p.halfWidth); }
+    bool GoneRight(const Particle& p) const { return area_.right < p.position.x - std::fabs(p.halfWidth); }
+    bool GoneDown(const Particle& p) const { return area_.bottom < p.position.y - std::fabs(p.halfHeight); }
+    bool GoneUp(const Particle& p) const { return area_.top > p.position.y + std::fabs(p.halfHeight); }
+    bool TouchesTop(const Particle& p) const { return area_.top > p.position.y - p.halfHeight; }
+    bool TouchesBottom(const Particle& p) const { return area_.bottom < p.position.y + p.halfHeight; }
+    bool TouchesLeft(const Particle& p) const { return area_.left > p.position.x - p.halfWidth; }
+    bool TouchesRight(const Particle& p) const { return area_.right < p.position.x + p.halfWidth; }
+    // Takes the area's edges once for the frame's edge tests.
+    void AreaForFrame() { area_ = {Left(), Right(), Top(), Bottom()}; }
 
     // Height ÷ width of the layer's picture, set by the runtime object from the picture
     // before the first particle is made; not stored.
     float pictureAspect = 1;
+
+protected:
+    // One frame: `update` on every particle, each quad written as soon as its particle has
+    // moved, in one pass.
+    template <class Update>
+    void RunRules(std::span<Particle> particles, ParticleQuads* quads, Update&& update) {
+        AreaForFrame();
+        const size_t written = quads ? std::min<size_t>(quads->count, particles.size()) : 0;
+        for (size_t i = 0; i < written; ++i) {
+            update(particles[i]);
+            quads->Write(i, particles[i]);
+        }
+        for (size_t i = written; i < particles.size(); ++i) update(particles[i]);
+    }
+
+private:
+    struct Area {
+        float left = 0, right = 0, top = 0, bottom = 0;
+    };
+    Area area_;
 };
 
 }  // namespace lumetra

@@ -36,57 +36,46 @@ void ParticleGeomArray::SetParticleCount(unsigned int n) {
     }
 }
 
-void ParticleGeomArray::Rebuild() {
+bool ParticleGeomArray::BeginQuads(ParticleQuads& quads) {
     DS_ParticleSystemCtrl& c = *controller;
     const uint32_t count = c.DrawnCount();
-    if (vertexCount / 4 != count || count == 0 || !vertexBuffer) return;
+    if (vertexCount / 4 != count || count == 0 || !vertexBuffer) return false;
     void* data = nullptr;
-    if (FAILED(vertexBuffer->Lock(0, 0, &data, 0)) || !data) return;
+    if (FAILED(vertexBuffer->Lock(0, 0, &data, 0)) || !data) return false;
     lockPointer = static_cast<DX_V::PCT*>(data);
-    const float cell = 1.0f / static_cast<float>(std::max<uint32_t>(c.frames, 1));
-    // The strip moves at most one cell a rebuild, the same for every particle. Tested once
-    // for all: tested per particle, a clock that went back would restart the sheet clock at
-    // the first particle and step the cell at the next, splitting the layer in two.
+    quads.vertices = lockPointer;
+    quads.count = std::min<size_t>(count, particles.size());
+    quads.flipH = c.flipH.value != 0;
+    quads.flipV = c.flipV.value != 0;
+    quads.sheet = c.sheet;
     if (c.sheet) {
+        // The strip moves at most one cell a rebuild, the same for every particle. Tested
+        // once for all: tested per particle, a clock that went back would restart the sheet
+        // clock at the first particle and step the cell at the next, splitting the layer.
         if (1.0f / c.frameRate < c.time - sheetClock) {
             sheetFrame = static_cast<int32_t>(c.NextFrame(static_cast<unsigned>(sheetFrame)));
             sheetClock = c.time;
         } else if (sheetClock > c.time) {
             sheetClock = 0;
         }
+        const float cell = 1.0f / static_cast<float>(std::max<uint32_t>(c.frames, 1));
+        quads.cellLeft = static_cast<float>(sheetFrame) * cell;
+        quads.cellRight = static_cast<float>(sheetFrame + 1) * cell;
     }
-    for (uint32_t i = 0; i < count && i < particles.size(); ++i) {
-        const Particle& p = particles[i];
-        const float hw = p.halfWidth, hh = p.halfHeight;
-        const D3DXVECTOR3 origin{p.position.x - hw * p.right.x - hh * p.up.x,
-                                 p.position.y - hw * p.right.y - hh * p.up.y,
-                                 p.position.z - hw * p.right.z - hh * p.up.z};
-        const D3DXVECTOR3 across{2 * hw * p.right.x, 2 * hw * p.right.y, 2 * hw * p.right.z};
-        const D3DXVECTOR3 down{2 * hh * p.up.x, 2 * hh * p.up.y, 2 * hh * p.up.z};
-        float vTop = p.vRange[0], vBottom = p.vRange[1];
-        if (c.flipV.value != 0) std::swap(vTop, vBottom);
-        float uLeft = p.uRange[0], uRight = p.uRange[1];
-        if (c.flipH.value != 0) std::swap(uLeft, uRight);
-        if (c.sheet) {
-            uLeft = static_cast<float>(sheetFrame) * cell;
-            uRight = static_cast<float>(sheetFrame + 1) * cell;
-            if (c.flipH.value != 0) std::swap(uLeft, uRight);
-        }
-        DX_V::PCT* v = lockPointer + 4 * i;
-        v[0] = {origin.x + down.x, origin.y + down.y, origin.z + down.z, p.colour, uLeft, vBottom};
-        v[1] = {origin.x, origin.y, origin.z, p.colour, uLeft, vTop};
-        v[2] = {origin.x + across.x + down.x,
-                origin.y + across.y + down.y,
-                origin.z + across.z + down.z,
-                p.colour,
-                uRight,
-                vBottom};
-        v[3] = {
-            origin.x + across.x, origin.y + across.y, origin.z + across.z, p.colour, uRight, vTop};
-    }
+    return true;
+}
+
+void ParticleGeomArray::EndQuads() {
     lockPointer = nullptr;
     vertexBuffer->Unlock();
     written = true;
+}
+
+void ParticleGeomArray::Rebuild() {
+    ParticleQuads quads;
+    if (!BeginQuads(quads)) return;
+    for (size_t i = 0; i < quads.count; ++i) quads.Write(i, particles[i]);
+    EndQuads();
 }
 
 DS_SpriteArrayObj::DS_SpriteArrayObj(std::unique_ptr<DS_ParticleSystemCtrl> description)
@@ -116,9 +105,14 @@ void DS_SpriteArrayObj::Draw(DS_ABRender& render) {
 void DS_SpriteArrayObj::Update(double t) {
     DS_ParticleSystemCtrl& c = *controller;
     c.TimeStep(t);
-    for (Particle& p : particles) c.UpdateParticle(p);
     const bool changed = StepFrame(c.time);
-    if (c.still.value == 0 || changed || !written) Rebuild();
+    ParticleQuads quads;
+    if ((c.still.value == 0 || changed || !written) && BeginQuads(quads)) {
+        c.UpdateParticles(particles, &quads);
+        EndQuads();
+    } else {
+        c.UpdateParticles(particles, nullptr);
+    }
 }
 
 void DS_SpriteArrayObj::DeviceReset() {

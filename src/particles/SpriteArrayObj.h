@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "params/ControlSet.h"
+#include "particles/ParticleQuads.h"
 #include "scene/AnimatedTexture.h"
 #include "scene/Particle.h"
 #include "scene/SpriteGeometry.h"
@@ -27,12 +28,16 @@ public:
     void SetParticleCount(unsigned int n);
     // Writes the first `count` particles into the vertex buffer.
     void Rebuild();
+    // Locks the vertex buffer and sets `quads` up for this frame's writes (stepping the
+    // strip cell); false when there is nothing to write. EndQuads unlocks it.
+    bool BeginQuads(ParticleQuads& quads);
+    void EndQuads();
 
     DS_ParticleSystemCtrl& Controller() const { return *controller; }
 
     DS_ParticleSystemCtrl* controller;  // the description the object owns
     std::vector<Particle> particles;
-    float sheetClock = 0;  // layer time of the last strip frame change
+    double sheetClock = 0;  // layer time of the last strip frame change
     int32_t sheetFrame = 0;
     // The vertex buffer holds the particles: a still layer rewrites it only when its picture
     // changes, so a new buffer must be written once whatever the picture does.

@@ -111,7 +111,7 @@ TEST_F(Flow, FadeOutWaitBeyondTheOppositeEdgeAndFadeIn) {
     float t = 0;
     Run(*object, t, 0.25f);
     EXPECT_EQ(p.edge, DS_FlowConstructor::kTop);
-    EXPECT_FLOAT_EQ(p.pulse, 0.9f);  // fading while it moves on
+    EXPECT_FLOAT_EQ(p.pulse, 0.88f);  // fading while it moves on, two turns of 30 ms so far
     EXPECT_LT(p.position.y, -15.0f);
     Run(*object, t, 0.5f);  // faded out over 0.5: stops where it is
     EXPECT_FLOAT_EQ(p.pulse, 0.0f);
@@ -194,6 +194,34 @@ TEST_F(Flow, DefaultRainKeepsFallingThroughTheArea) {
     int twinkling = 0;
     for (const auto& p : object->particles) twinkling += p.pulse > 0 && p.pulse < 1;
     EXPECT_GT(twinkling, 100);
+}
+
+TEST_F(Flow, RainIsAsDenseAtEveryFramePeriod) {
+    // A drop takes the same time from leaving the area to falling into it again whatever the
+    // frame period, so the share of drops seen does not depend on the frame rate.
+    std::vector<double> shares;
+    for (const double dt : {0.01, 0.03, 0.06}) {
+        SCOPED_TRACE(dt);
+        ds_srand(7);
+        DS_RainConstructor rain;
+        rain.count.value = 300;
+        rain.size.value = 20;
+        auto object = Make(rain);
+        double seen = 0;
+        int samples = 0;
+        for (double t = dt; t < 12.0; t += dt) {
+            object->Update(t);
+            if (t < 2.0) continue;
+            ++samples;
+            for (const auto& p : object->particles)
+                seen += p.edgeFade > 0 && p.position.y > 0 && p.position.y < 600;
+        }
+        shares.push_back(seen / (samples * 300.0));
+    }
+    // What is left is where a drop is seen to leave and to come back, within a frame's fall
+    // (counted in frames, the share went from about 0.86 at 10 ms frames to 0.5 at 60 ms).
+    EXPECT_NEAR(shares[0], shares[1], 0.06);
+    EXPECT_NEAR(shares[2], shares[1], 0.06);
 }
 
 // ---- records ----
