@@ -99,7 +99,7 @@ void DS_IOF_R<ResourceBuffer>::ReadNarrowString(std::string* out) {
     *out = std::string(bytes, std::find(bytes, bytes + length, '\0'));
 }
 
-void DS_IOF_R<ResourceBuffer>::ReadBytes(std::vector<uint8_t>* out, const char* what) {
+void DS_IOF_R<ResourceBuffer>::ReadBytes(ByteBlock* out, const char* what) {
     const int32_t size = Load<int32_t>(*buffer_, what);
     if (size < 0 || static_cast<size_t>(size) > buffer_->Remaining()) {
         throw DocumentError(std::string("size ") + std::to_string(size) + " of " + what +
@@ -107,7 +107,13 @@ void DS_IOF_R<ResourceBuffer>::ReadBytes(std::vector<uint8_t>* out, const char* 
                             buffer_->Offset() - 4);
     }
     const uint8_t* bytes = buffer_->Take(static_cast<size_t>(size), what);
-    out->assign(bytes, bytes + size);  // a size of 0 leaves the record empty
+    // A size of 0 leaves the record empty.
+    const std::span<const uint8_t> view(bytes, static_cast<size_t>(size));
+    if (buffer_->Owner()) {
+        *out = ByteBlock(buffer_->Owner(), view);
+    } else {
+        *out = ByteBlock(std::vector<uint8_t>(view.begin(), view.end()));
+    }
 }
 
 void DS_IOF_R<ResourceBuffer>::ReadBlob(BlobRecord* out) {
@@ -174,7 +180,7 @@ void DS_IOF_W<ByteSink>::WriteNarrowString(const std::string* in) {
     sink_->Append(in->data(), in->size());
 }
 
-void DS_IOF_W<ByteSink>::WriteBytes(const std::vector<uint8_t>& bytes) {
+void DS_IOF_W<ByteSink>::WriteBytes(std::span<const uint8_t> bytes) {
     if (bytes.size() > 0x7FFFFFFFu) throw std::length_error("byte block too large for a document");
     Store<int32_t>(*sink_, static_cast<int32_t>(bytes.size()));
     sink_->Append(bytes.data(), bytes.size());

@@ -91,7 +91,7 @@ public:
     size_t Remaining() const override { return buffer_->Remaining(); }
 
 private:
-    void ReadBytes(std::vector<uint8_t>* out, const char* what);
+    void ReadBytes(ByteBlock* out, const char* what);
     // The units of a wide string whose mark has been read; `start` is where its head began.
     void ReadWideUnits(ds_string* out, size_t start);
     ResourceBuffer* buffer_;
@@ -133,7 +133,7 @@ public:
     size_t Offset() const override { return sink_->Size(); }
 
 private:
-    void WriteBytes(const std::vector<uint8_t>& bytes);
+    void WriteBytes(std::span<const uint8_t> bytes);
     ByteSink* sink_;
 };
 

@@ -1,12 +1,15 @@
 #pragma once
-// A forward-only read cursor over the bytes of a document. It does not own the bytes. It
-// keeps the end of the bytes, so that a read past the end raises the document error instead
-// of reading whatever lies behind.
+// A forward-only read cursor over the bytes of a document. It keeps the end of the bytes,
+// so that a read past the end raises the document error instead of reading whatever lies
+// behind. Made over a shared buffer, it hands that buffer out as the owner of the byte
+// blocks read from it (they stay views into it); over plain bytes, blocks are copied.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "document/DocumentError.h"
 
@@ -17,6 +20,13 @@ public:
     ResourceBuffer() = default;
     explicit ResourceBuffer(std::span<const uint8_t> bytes)
         : begin_(bytes.data()), cursor_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    explicit ResourceBuffer(std::shared_ptr<const std::vector<uint8_t>> bytes)
+        : ResourceBuffer(std::span<const uint8_t>(*bytes)) {
+        owner_ = std::move(bytes);
+    }
+
+    // What keeps the bytes alive, when the buffer was made over a shared one.
+    const std::shared_ptr<const std::vector<uint8_t>>& Owner() const { return owner_; }
 
     size_t Offset() const { return static_cast<size_t>(cursor_ - begin_); }
     size_t Remaining() const { return static_cast<size_t>(end_ - cursor_); }
@@ -34,6 +44,7 @@ public:
     }
 
 private:
+    std::shared_ptr<const std::vector<uint8_t>> owner_;
     const uint8_t* begin_ = nullptr;
     const uint8_t* cursor_ = nullptr;
     const uint8_t* end_ = nullptr;

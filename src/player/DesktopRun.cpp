@@ -23,7 +23,7 @@ namespace {
 class DesktopPlayer final : public LoopHost {
 public:
     DesktopPlayer(HostWindow& host, Device& device, SettingsStore& settings,
-                  audio::SoundDevice& sound, const std::vector<uint8_t>& document,
+                  audio::SoundDevice& sound, std::shared_ptr<const std::vector<uint8_t>> document,
                   const PlayerOptions& options)
         : host_(host), device_(device), settings_(settings), sound_(sound), document_(document),
           options_(options), start_(std::chrono::steady_clock::now()) {}
@@ -90,7 +90,7 @@ private:
     Device& device_;
     SettingsStore& settings_;
     audio::SoundDevice& sound_;
-    const std::vector<uint8_t>& document_;
+    std::shared_ptr<const std::vector<uint8_t>> document_;
     const PlayerOptions& options_;
     std::chrono::steady_clock::time_point start_;
     std::unique_ptr<ScenePlayer> scene_;
@@ -110,7 +110,7 @@ int SendMessageToPlayer(PlayerOptions::Message message) {
     return 1;
 }
 
-int RunDesktop(const PlayerOptions& options, const std::vector<uint8_t>& document,
+int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<uint8_t>> document,
                const std::string& source) {
     // One player at a time: the running one is asked to close and given time to leave.
     if (CloseRunningInstances() > 0) {

@@ -3,6 +3,7 @@
 // settings, the sound, and the paced frame loop with its suspend and resume.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace lumetra {
 
 // Plays `document` until a close request or a shutdown signal (exit status 0), or until the
 // display goes away (1); returns the exit status.
-int RunDesktop(const PlayerOptions& options, const std::vector<uint8_t>& document,
+int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<uint8_t>> document,
                const std::string& source);
 
 // Sends --suspend, --resume or --quit to a running player; returns the exit status.

@@ -39,7 +39,12 @@ ScenePlayer::~ScenePlayer() {
 }
 
 void ScenePlayer::Load(std::span<const uint8_t> bytes) {
-    document_ = ReadDocument(bytes);
+    Load(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+}
+
+void ScenePlayer::Load(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    // The stored files stay in the document's buffer: nothing is copied out of it.
+    document_ = ReadDocument(std::move(bytes));
     scene_.resources = document_.resources.get();
     scene_.sound = sound_;
     document_.resources->LoadStored(device_, textures_, library_);

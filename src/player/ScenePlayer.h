@@ -35,6 +35,7 @@ public:
     void UseSound(audio::SoundDevice* device) { sound_ = device; }
     // Reads the document, prepares its slides and starts the music. Throws DocumentError when
     // the bytes are not a document the player can play.
+    void Load(std::shared_ptr<const std::vector<uint8_t>> document);
     void Load(std::span<const uint8_t> document);
     // The sound volume (0 to 100) and mute of the sound layers and the music.
     void ApplySound(uint32_t volume, bool mute);

@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
     // Music folders of players that were killed (their destructors never ran) go now.
     MusicFolder::RemoveStale();
 
-    if (!options->headless && HasDesktopSession()) return RunDesktop(*options, document, source);
+    // Read once; the loaded document's stored files stay views into these bytes.
+    const auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(document));
+    if (!options->headless && HasDesktopSession()) return RunDesktop(*options, bytes, source);
 
     auto device = CreateHeadlessDevice(options->width, options->height);
     if (!device) {
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
     }
     if (!PrepareOutputs(*options)) return 1;
     ScenePlayer player(*device, OpenPlayerLibrary(options->library));
-    if (!LoadOrReport([&] { player.Load(document); }, source)) return 1;
+    if (!LoadOrReport([&] { player.Load(bytes); }, source)) return 1;
     player.SetPicturePosition(options->picturePosition.value_or(
         static_cast<int>(ClampPicPos(SettingsStore(SettingsStore::DefaultDirectory()).GetPicPos()))));
     return RunHeadless(*options, player);

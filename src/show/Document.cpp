@@ -11,8 +11,12 @@ void SceneDocument::Fields(FieldVisitor& v) {
 }
 
 SceneDocument ReadDocument(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) throw DocumentError("the document is empty", 0);
-    ResourceBuffer buffer(bytes);
+    return ReadDocument(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
+}
+
+SceneDocument ReadDocument(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    if (!bytes || bytes->empty()) throw DocumentError("the document is empty", 0);
+    ResourceBuffer buffer(std::move(bytes));
     DS_IOF_R<ResourceBuffer> archive(&buffer);
     ArchiveReader reader(archive);
     SceneDocument document;

@@ -27,6 +27,9 @@ struct SceneDocument {
 // document the player can play: a read past the end, a length or count the bytes cannot
 // hold, an unknown class name, a slide show without slides, or more slides or layers than
 // a document may hold (kMaxSlides, kMaxLayers).
+// The stored files and blobs stay views into `bytes`, which they keep alive: nothing of the
+// document is copied. The span form reads a copy made once.
+SceneDocument ReadDocument(std::shared_ptr<const std::vector<uint8_t>> bytes);
 SceneDocument ReadDocument(std::span<const uint8_t> bytes);
 
 // Writes a document in the newest version of every record.

@@ -153,7 +153,7 @@ TEST(Base64, RoundTripAndRejects) {
         for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(250 + i);
         EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes);
     }
-    EXPECT_EQ(EncodeBase64({'M', 'a'}), "TWE=");
+    EXPECT_EQ(EncodeBase64(std::vector<uint8_t>{'M', 'a'}), "TWE=");
     EXPECT_FALSE(DecodeBase64("TW=E"));
     EXPECT_FALSE(DecodeBase64("T"));
 }

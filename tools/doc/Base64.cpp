@@ -15,7 +15,7 @@ int ValueOf(char c) {
 }
 }  // namespace
 
-std::string EncodeBase64(const std::vector<uint8_t>& bytes) {
+std::string EncodeBase64(std::span<const uint8_t> bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;

@@ -307,7 +307,7 @@ void JsonWriter::NarrowString(const char* name, std::string& v) {
     Slot(name) = Utf16ToUtf8(units);
 }
 
-Json JsonWriter::Payload(const std::vector<uint8_t>& bytes, const ds_string& fileName) {
+Json JsonWriter::Payload(std::span<const uint8_t> bytes, const ds_string& fileName) {
     if (payloadDir_.empty()) return Json{{"base64", EncodeBase64(bytes)}};
     // Name the payload after the stored file's name where that name is plain, so a person
     // sees what it is; a counter keeps the names apart.

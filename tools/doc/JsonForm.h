@@ -107,7 +107,7 @@ public:
 private:
     Json& Slot(const char* name);
     Json Text(const ds_string& s);
-    Json Payload(const std::vector<uint8_t>& bytes, const ds_string& fileName);
+    Json Payload(std::span<const uint8_t> bytes, const ds_string& fileName);
 
     std::vector<Json*> stack_;
     std::filesystem::path payloadDir_;
