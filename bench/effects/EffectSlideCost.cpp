@@ -50,7 +50,7 @@ Layers One() {
     return layers;
 }
 
-struct Quad {
+struct RhwVertex {
     float x, y, z, rhw, u, v;
 };
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     D3DXIMAGE_INFO info;
     auto picture = device->CreateTextureFromFile(library.Directory().string() + "/DDS/2", &info);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const Quad quad[4] = {{0, h, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {w, h, 0, 1, 1, 1}, {w, 0, 0, 1, 1, 0}};
+    const RhwVertex quad[4] = {{0, h, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {w, h, 0, 1, 1, 1}, {w, 0, 0, 1, 1, 0}};
     auto buffer = device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_TEX1,
                                              D3DPOOL_MANAGED);
     void* data = nullptr;
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     const double pass = cost(Slide(std::make_shared<DS_2D_Light>(), {}), [&] {
         device->SetTexture(0, picture);
         device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
-        device->SetStreamSource(0, buffer, 0, sizeof(Quad));
+        device->SetStreamSource(0, buffer, 0, sizeof(RhwVertex));
         device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     });
 
