@@ -113,6 +113,32 @@ void DS_FX_Constructor::SetLongScaleParameters(DS_ABRender& light) {
     effect_->SetTechnique(usesBackground.value != 0 ? "MainFX" : "Main");
 }
 
+void DS_FX_Constructor::UpdateAreaQuad(const DS_ABRender& light) {
+    const float w = light.PictureWidth() > 0 ? static_cast<float>(light.PictureWidth()) : 1.0f;
+    const float h = light.PictureHeight() > 0 ? static_cast<float>(light.PictureHeight()) : 1.0f;
+    // A corner that is not a finite point (the document's floats can be anything) lies at 0.
+    const auto vertex = [&](const D3DXVECTOR3& p) {
+        const float x = FiniteOr(p.x, 0), y = FiniteOr(p.y, 0), z = FiniteOr(p.z, 0);
+        return QuadVertex{x, y, z, x / w, y / h};
+    };
+    // The strip runs bottom left, top left, bottom right, top right.
+    areaQuad_.Set({vertex(area.corner2.value), vertex(area.corner1.value), vertex(area.corner4.value),
+                   vertex(area.corner3.value)});
+}
+
+void DS_FX_Constructor::DrawOwnArea(DS_ABRender& light) {
+    if (!effect_) return;
+    SetSharedTextures(light);
+    if (usesBackground.value == 0) {
+        effect_->SetTechnique("Main");
+        UpdateAreaQuad(light);
+        light.DrawQuadPasses(areaQuad_, *effect_);
+    } else {
+        effect_->SetTechnique("MainFX");
+        light.DrawQuadPasses(light.PictureQuad(), *effect_);
+    }
+}
+
 // ---- the runtime object
 
 DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> description)

@@ -16,6 +16,7 @@
 #include "platform/render/D3DXMath.h"
 #include "scene/ABObj.h"
 #include "scene/ABObjConstructor.h"
+#include "scene/ScreenQuads.h"
 
 namespace lumetra {
 
@@ -55,6 +56,14 @@ public:
     float Phase() const { return static_cast<float>(speed.phase); }
     // The effect scale S, with 0 taken as the smallest stored step so nothing divides by 0.
     float EffectScale() const;
+    // Writes the effect-area quad from the area's corners (picture pixels; corner 1 top left,
+    // 2 bottom left, 3 top right, 4 bottom right): positions as they are, texture coordinates
+    // the position over the picture's size (a picture without size counts as 1 × 1).
+    void UpdateAreaQuad(const DS_ABRender& light);
+    PlacedQuad& AreaQuad() { return areaQuad_; }
+    // The own-area sequence: without "uses background", technique "Main" over the effect-area
+    // quad; with it, "MainFX" over the picture quad.
+    void DrawOwnArea(DS_ABRender& light);
 
     MediaSpeedParam speed{1.0f, 0.0f, 0};  // each member sets its own value and factor
     MediaParamT<int> usesBackground{0};    // non-zero: the effect reads the scene behind it
@@ -84,6 +93,7 @@ private:
     uint64_t ownLibraryEffect_ = 0;  // the effect the class's defaults name
     std::shared_ptr<Texture> maskTexture_;
     std::shared_ptr<Effect> effect_;
+    PlacedQuad areaQuad_;
 };
 
 // The runtime object of a screen effect: it owns a copy of the description, binds its effect

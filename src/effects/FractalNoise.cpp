@@ -16,10 +16,10 @@ float IntegerNoise(int j) {
 namespace {
 
 float SmoothNoise(double y) {
-    const double floor = std::floor(y);
+    const double whole = std::floor(y);
     // Far beyond the integers the sequence repeats: take the low 32 bits of the index.
-    const uint32_t j = static_cast<uint32_t>(static_cast<int64_t>(std::fmod(floor, 4294967296.0)));
-    const double w = (1.0 - std::cos(std::numbers::pi * (y - floor))) / 2.0;
+    const uint32_t j = static_cast<uint32_t>(static_cast<int64_t>(std::fmod(whole, 4294967296.0)));
+    const double w = (1.0 - std::cos(std::numbers::pi * (y - whole))) / 2.0;
     return static_cast<float>(IntegerNoise(static_cast<int>(j)) * (1.0 - w) +
                               IntegerNoise(static_cast<int>(j + 1u)) * w);
 }

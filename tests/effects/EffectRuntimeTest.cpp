@@ -48,6 +48,28 @@ TEST_F(EffectRuntime, TheWholePictureSequenceChoosesTheTechniqueAndDrawsThePictu
     }
 }
 
+TEST_F(EffectRuntime, TheOwnAreaSequenceDrawsTheAreaQuadOrThePicture) {
+    Load();
+    DS_LightFX fx;
+    fx.area.corner1.value = {4, 2, 0};   // top left
+    fx.area.corner2.value = {4, 30, 0};  // bottom left
+    fx.area.corner3.value = {20, 2, 0};  // top right
+    fx.area.corner4.value = {20, NAN, 0};
+    DS_BrushObj& brush = Make(fx);
+    auto& own = brush.Fx();
+    own.DrawOwnArea(*light);
+    EXPECT_EQ(own.EffectInstance()->GetCurrentTechnique(), "Main");
+    const Quad& quad = own.AreaQuad().vertices;
+    EXPECT_FLOAT_EQ(quad[0].y, 30);
+    EXPECT_FLOAT_EQ(quad[1].u, 4 / 40.0f);
+    EXPECT_FLOAT_EQ(quad[1].v, 2 / 32.0f);
+    EXPECT_FLOAT_EQ(quad[2].y, 0);  // not a number: at 0
+    EXPECT_FLOAT_EQ(quad[3].u, 0.5f);
+    own.usesBackground.value = 1;
+    own.DrawOwnArea(*light);
+    EXPECT_EQ(own.EffectInstance()->GetCurrentTechnique(), "MainFX");
+}
+
 TEST_F(EffectRuntime, TimeIsTheSpeedPhaseCappedPerStepAndFrozenAtSpeedZero) {
     Load();
     DS_WavesFX waves;  // speed 25; "time" is 0.08 × phase
