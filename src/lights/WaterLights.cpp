@@ -255,12 +255,19 @@ void FakeLake2D::DrawReflection(Device& device) {
 }
 
 void FakeLake2D::DrawLakePlane(Device& device) {
-    if (!plane_) {
-        plane_ = device.CreateVertexBuffer(sizeof kPlane, D3DUSAGE_WRITEONLY, kPlaneFvf, D3DPOOL_MANAGED);
-        if (!Fill(plane_, kPlane, sizeof kPlane)) {
+    // The texture scale repeats the ripples across the lake (the bump map's u; its rows keep
+    // their fade from far to near).
+    const float across = std::clamp(textureScale.result, 0.01f, 100.0f);
+    if (!plane_ || across != planeScale_) {
+        PlaneVertex vertices[6];
+        std::copy(std::begin(kPlane), std::end(kPlane), vertices);
+        for (PlaneVertex& vertex : vertices) vertex.u0 *= across;
+        if (!plane_) plane_ = device.CreateVertexBuffer(sizeof vertices, D3DUSAGE_WRITEONLY, kPlaneFvf, D3DPOOL_MANAGED);
+        if (!Fill(plane_, vertices, sizeof vertices)) {
             plane_.reset();
             return;
         }
+        planeScale_ = across;
     }
     // The plane seen in perspective, its view's lower half laid over the lake in picture
     // pixels; w stays with the vertices so that the textures are perspective-correct.
@@ -285,7 +292,7 @@ void FakeLake2D::DrawLakePlane(Device& device) {
     scene_->view.Transform(device, world);
 
     device.SetTexture(0, bumpTexture_);
-    device.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
     device.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     device.SetTextureStageState(0, D3DTSS_BUMPENVMAT00, FloatToDword(bumpMatrix_[0]));
     device.SetTextureStageState(0, D3DTSS_BUMPENVMAT01, FloatToDword(bumpMatrix_[1]));

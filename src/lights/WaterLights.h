@@ -91,6 +91,7 @@ private:
     RenderTargetPair reflection_;  // the picture mirrored, drawn when it is needed
     bool reflectionDrawn_ = false;
     std::shared_ptr<VertexBuffer> plane_, haze_;
+    float planeScale_ = 0;  // the texture scale the plane's vertices were written with
     float bumpMatrix_[4] = {0.04f, 0.0f, 0.0f, 0.04f};
 };
 
