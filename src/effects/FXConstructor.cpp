@@ -1,11 +1,14 @@
 #include "effects/FXConstructor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <numbers>
 #include <string>
 
 #include "platform/render/Diagnostics.h"
 #include "platform/render/Effect.h"
+#include "platform/render/EffectFile.h"
 #include "scene/ABRender.h"
 #include "scene/DocResManager.h"
 #include "scene/LibraryNames.h"
@@ -58,7 +61,15 @@ void DS_FX_Constructor::RenewMaskIdentity() {
 void DS_FX_Constructor::BindResources(std::shared_ptr<Texture> maskEntry) {
     effect_.reset();
     if (DS_DocResManager* resources = scene ? scene->resources : nullptr) {
-        effect_ = resources->EffectFor(effect);
+        // Stored bytes in another format (Direct3D effect code) are not offered to the device,
+        // which would only refuse them with a message of its own: the one below says it all.
+        const auto* blocks = resources->FileBytes(effect);
+        const bool foreign = blocks && !blocks->empty() && !blocks->front().bytes.empty() &&
+                             !std::ranges::equal(
+                                 std::span(blocks->front().bytes).first(
+                                     std::min(blocks->front().bytes.size(), kEffectFileMagic.size())),
+                                 kEffectFileMagic, [](uint8_t b, char c) { return b == static_cast<uint8_t>(c); });
+        if (!foreign) effect_ = resources->EffectFor(effect);
         const bool ownEffect = NamesResourceLibrary(effect.path) && effect.ident == ownLibraryEffect_;
         if (!effect_ && ownLibraryEffect_ != 0 && !ownEffect) {
             // Effects stored in old documents are Direct3D code, which cannot run here: the

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -112,6 +113,7 @@ TEST_F(EffectRuntime, AStoredEffectThatCannotRunGivesWayToTheClassEffectWithOneM
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("DS_LightFX"), std::string::npos) << said;
     EXPECT_NE(said.find("library effect 76"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     DS_FileLink3 own(kResourceLibraryName, 76);
     EXPECT_EQ(brush.Fx().EffectInstance(), resources.EffectFor(own));
     test.device.ClearCalls();
