@@ -7,6 +7,9 @@
 #include "params/ControlSet.h"
 #include "params/MediaRectangle.h"
 
+#include <memory>
+#include <vector>
+
 namespace lumetra {
 
 // An animated pattern image tiled over the picture, turned, flipped and offset.
@@ -16,6 +19,12 @@ public:
 
     DS_PatternBrush();
     void Fields(FieldVisitor& v) override;
+    bool DrawsItsKind() const override { return true; }
+    // Loads the pattern's frames after the effect and mask.
+    void BindResources(std::shared_ptr<Texture> maskEntry) override;
+    // Steps the pattern's frames by their durations, on the speed phase.
+    void AdvanceTime(double t) override;
+    void RenderEffect(DS_ABRender& light) override;
 
     DS_ImageFileLink pattern;  // none by default
     MediaParamT<int> flipY{0};
@@ -24,6 +33,14 @@ public:
     UINTSclaleTo<float> patternScale{0.01f, 0.0f, 100};
     UINTSclaleTo<float> offsetX{-0.01f, 0.0f, 0};
     UINTSclaleTo<float> offsetY{0.01f, 0.0f, 0};
+
+    // The pattern as loaded (not stored).
+    std::vector<std::shared_ptr<Texture>> frames;
+    std::vector<float> durations;
+    unsigned patternWidth = 0, patternHeight = 0;
+    size_t frameIndex = 0;
+    double frameStart = 0.0;
+    float tilesX = 1.0f, tilesY = 1.0f;
 };
 
 // The pattern brush stored as a complete pattern-brush record inside its own.
@@ -42,6 +59,8 @@ public:
 
     DS_BackgroundCopy();
     void Fields(FieldVisitor& v) override;
+    bool DrawsItsKind() const override { return true; }
+    void RenderEffect(DS_ABRender& light) override;
 
     MediaRectangle source;
     MediaParamT<int> addRow{0};     // shift by a whole picture height
@@ -55,6 +74,8 @@ public:
 
     DS_WavesFX();
     void Fields(FieldVisitor& v) override;
+    bool DrawsItsKind() const override { return true; }
+    void RenderEffect(DS_ABRender& light) override;
     // The reader stores the angle and the turn without telling their bindings.
     void AfterLoad() override { UpdateDirections(); }
 
@@ -80,6 +101,10 @@ public:
 
     DS_LightFX();
     void Fields(FieldVisitor& v) override;
+    bool DrawsItsKind() const override { return true; }
+    void RenderEffect(DS_ABRender& light) override;
+    // The brightness factor b in [0, 1] at the current phase, by the mode.
+    float Brightness() const;
 
     UINTSclaleTo<float> multiplier{0.01f, 0.0f, 40};
     MediaParamT<int> mode{0};

@@ -16,6 +16,8 @@ public:
 
     DS_UnderwaterFX();
     void Fields(FieldVisitor& v) override;
+    bool DrawsItsKind() const override { return true; }
+    void RenderEffect(DS_ABRender& light) override;
 
     UINTSclaleTo<float> amplitude{0.000125f, 0.0f, 50};
     UINTSclaleTo<float> frequency{0.002f, 0.001f, 50};
@@ -28,6 +30,15 @@ public:
 
     DS_WaterFX();
     void Fields(FieldVisitor& v) override;
+    bool DrawsItsKind() const override { return true; }
+    // The bump texture (the bump image's first frame), then the effect and mask.
+    void BindResources(std::shared_ptr<Texture> maskEntry) override;
+    // The phase, then the bump matrix turned by 4.5 × phase.
+    void AdvanceTime(double t) override;
+    void RenderEffect(DS_ABRender& light) override;
+    // The water depth k as the effect takes it: within [0.0001, 0.9], where the refraction
+    // terms stay finite.
+    float Depth() const;
     // The angle is stored without telling its binding.
     void AfterLoad() override { UpdateDirection(); }
 
@@ -45,6 +56,8 @@ public:
     DS_ImageFileLink bumpImage;  // library picture 89
 
     D3DXVECTOR2 direction{1, 0};
+    std::shared_ptr<Texture> bumpTexture;
+    float bumpMatrix[4] = {0, 0, 0, 0};
 
 private:
     ControlSet<DS_WaterFX> controls_{this};

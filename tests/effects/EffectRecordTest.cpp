@@ -254,6 +254,68 @@ TEST(EffectRecord, StoredAnglesReachTheDerivedDirections) {
     }
 }
 
+TEST(EffectRecord, MembersReadTheirOwnFieldsInStoredOrder) {
+    // Each member's own fields with distinct values, then the base record at version 1: a
+    // field read out of place shows as a wrong value, a missing one as bytes left over.
+    size_t left = 0;
+    {
+        Stored s;
+        s.Head(u"DS_BackgroundCopy", 1).I32(10).I32(20).I32(30).I32(40).I32(50).I32(60);
+        s.I32(1).I32(0);
+        EffectBase(s, 1);
+        auto copy = ReadAs<DS_BackgroundCopy>(s.Take(), left);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(copy->source.left.value, 10);
+        EXPECT_EQ(copy->source.bottom.value, 40);
+        EXPECT_EQ(copy->addRow.value, 1);
+        EXPECT_EQ(copy->addColumn.value, 0);
+        EXPECT_FLOAT_EQ(copy->scale.result, 1.0f);  // not in a version-1 base
+    }
+    {
+        Stored s;
+        s.Head(u"DS_WavesFX", 1).U32(60).U32(100).U32(45).I32(1);
+        EffectBase(s, 1);
+        auto waves = ReadAs<DS_WavesFX>(s.Take(), left);
+        ASSERT_TRUE(waves);
+        EXPECT_EQ(left, 0u);
+        EXPECT_FLOAT_EQ(waves->amplitude.result, 60 * 0.00025f);
+        EXPECT_FLOAT_EQ(waves->frequency.result, 100 * 0.0005f + 0.001f);
+        EXPECT_EQ(waves->angle.value, 45u);
+        EXPECT_EQ(waves->turn.value, 1);
+        EXPECT_FLOAT_EQ(waves->speed.result, 70.0f);  // factor 1.0
+    }
+    {
+        Stored s;
+        s.Head(u"DS_LightFX", 1).U32(80).I32(2);
+        EffectBase(s, 1);
+        auto light = ReadAs<DS_LightFX>(s.Take(), left);
+        ASSERT_TRUE(light);
+        EXPECT_EQ(left, 0u);
+        EXPECT_FLOAT_EQ(light->multiplier.result, 0.8f);
+        EXPECT_EQ(light->mode.value, 2);
+    }
+    {
+        Stored s;
+        s.Head(u"DS_WaterFX", 1).U32(1).U32(2).U32(3).U32(4).U32(5).U32(6).U32(7);
+        s.U32(0x00112233).Link(u"C:\\bump.png", 12);
+        EffectBase(s, 2);
+        auto water = ReadAs<DS_WaterFX>(s.Take(), left);
+        ASSERT_TRUE(water);
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(water->depth.value, 1u);
+        EXPECT_EQ(water->bumpStrength.value, 2u);
+        EXPECT_EQ(water->waveLength.value, 3u);
+        EXPECT_EQ(water->waveSpeed.value, 4u);
+        EXPECT_EQ(water->angle.value, 5u);
+        EXPECT_EQ(water->shadows.value, 6u);
+        EXPECT_EQ(water->highlight.value, 7u);
+        EXPECT_EQ(water->colour.value, 0x00112233u);
+        EXPECT_EQ(water->bumpImage.ident, 12u);
+        EXPECT_FLOAT_EQ(water->scale.result, 0.5f);  // the stored 25 over the member's 30
+    }
+}
+
 // ---- the pattern brush's twin
 
 // "DS_PatternBrush" 1 and its fields over a base record of `baseVersion`.

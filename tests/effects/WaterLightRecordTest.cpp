@@ -85,7 +85,6 @@ TEST(UnderwaterLightRecord, VersionOneKeepsTheSpeedDoubled) {
         EXPECT_FLOAT_EQ(water->effect.frequency.result, 0.101f);
         EXPECT_EQ(water->effect.effect.ident, 88u);
         EXPECT_EQ(water->picture.ident, 5u);  // a version-1 plain light: the default picture
-        EXPECT_FALSE(water->DrawsItsKind());
     }
 }
 
@@ -148,7 +147,6 @@ TEST(LakeLightRecord, ReadsTheParametersInTheirStoredOrder) {
     EXPECT_EQ(lake->bump.name, u"ripples");
     EXPECT_FALSE(lake->bump.flag);
     EXPECT_EQ(lake->picture.path, u"C:\\lake.jpg");
-    EXPECT_FALSE(lake->DrawsItsKind());
 }
 
 TEST(LakeLightRecord, VersionOneKeepsTheDefaultsAndReadsTheBump) {

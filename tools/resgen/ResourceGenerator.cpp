@@ -22,6 +22,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "ScreenEffectResources.h"
 #include "document/Archive.h"
 
 namespace {
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
               })}));
         // 2: a tileable height field for the lake's bump map.
         Write(dds / "2", Png(256, 256, [](float u, float v) {
-                  const float h = Fractal(u, v, 4, 5, 31);
+                  const float h = lumetra::resgen::LakeRippleHeight(u, v);
                   return Rgba{h, h, h};
               }));
         // 110: the rainy-day picture of the demo's second slide.
@@ -231,6 +232,15 @@ int main(int argc, char** argv) {
                   const float d = std::hypot(u - 0.5f, v - 0.5f) * 2;
                   return Rgba{1, 1, 1, Smooth(1.0f, 0.6f, d)};
               }));
+        // 75–78, 88, 90: the screen effects; 89: the water effect's bump image.
+        for (const auto& [number, text] : lumetra::resgen::ScreenEffectFiles()) {
+            Write(out / "RCDATA" / std::to_string(number), std::vector<uint8_t>(text.begin(), text.end()));
+        }
+        Write(dds / "89", PictureResource({Png(256, 256, [](float u, float v) {
+                  float c[4];
+                  lumetra::resgen::WaterBumpTexel(u, v, c);
+                  return Rgba{c[0], c[1], c[2], c[3]};
+              })}));
     } catch (const std::exception& e) {
         std::cerr << "lumetra-resgen: " << e.what() << "\n";
         return 1;
