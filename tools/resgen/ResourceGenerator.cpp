@@ -22,6 +22,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "LightPictures.h"
 #include "document/Archive.h"
 
 namespace {
@@ -231,6 +232,13 @@ int main(int argc, char** argv) {
                   const float d = std::hypot(u - 0.5f, v - 0.5f) * 2;
                   return Rgba{1, 1, 1, Smooth(1.0f, 0.6f, d)};
               }));
+        // 40, 58, 59, 60: the lights' pictures (glyph strip, highlights, ball shadow).
+        for (const auto& p : lumetra::resgen::LightPictures()) {
+            Write(dds / std::to_string(p.number), PictureResource({Png(p.width, p.height, [&](float u, float v) {
+                      const auto c = p.shade(u, v);
+                      return Rgba{c[0], c[1], c[2], c[3]};
+                  })}));
+        }
     } catch (const std::exception& e) {
         std::cerr << "lumetra-resgen: " << e.what() << "\n";
         return 1;
