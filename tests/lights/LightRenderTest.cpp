@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "DocTool.h"
 #include "GoldenImage.h"
 #include "ImageCompare.h"
 #include "lights/GlassBallLight.h"
@@ -108,6 +111,23 @@ TEST_F(LightRender, GlassBallRollsOverItsBackdropPicture) {
     light->ballPosition.SetValue(tagPOINT{-200, 0});
     Play(light, 320, 200);
     EXPECT_TRUE(MatchesGolden("lights/glass-ball-roll-1.2s", EveryFrameUntil(1.2f), 6, 1.0));
+    DS_GlassBallLight::ResetMotion();
+}
+
+// The example documents of the lights (scenes/examples/), compiled from their JSON form and
+// played as a user would play them.
+TEST_F(LightRender, ExampleDocuments) {
+    for (const char* name : {"water-rings", "code-rain", "glass-ball"}) {
+        SCOPED_TRACE(name);
+        DS_GlassBallLight::ResetMotion();
+        const std::filesystem::path path =
+            std::filesystem::path(LUMETRA_SOURCE_DIR) / "scenes/examples" / (std::string(name) + ".json");
+        std::ifstream in(path);
+        const auto document = CompileJson(Json::parse(in), path.parent_path());
+        HeadlessPlayerTest::Play(document, 320, 200, test::BuiltLibrary());
+        EXPECT_TRUE(player->Scene().classesNotDrawn.empty());
+        EXPECT_TRUE(MatchesGolden(std::string("lights/example-") + name, EveryFrameUntil(1.5f), 6, 1.0));
+    }
     DS_GlassBallLight::ResetMotion();
 }
 
