@@ -272,7 +272,8 @@ void DS_GlassBallLight::DrawBallPass() {
     // the surface.
     std::shared_ptr<Texture> backdropTexture = tint_;
     float bx0 = 0, by0 = 0, bx1 = w, by1 = h;
-    if (backdropMode.value == 1) {
+    // A backdrop picture that could not be loaded leaves the tint gradient in its place.
+    if (backdropMode.value == 1 && backdropPicture_.texture) {
         backdropTexture = backdropPicture_.texture;
         const float pw = static_cast<float>(std::max(backdropPicture_.width, 1u));
         const float ph = static_cast<float>(std::max(backdropPicture_.height, 1u));

@@ -86,6 +86,7 @@ TEST(GlassBallLight, ExtremeStoredValuesPlayOnTheRecordingDevice) {
     light.ballPosition.value = {INT32_MIN, INT32_MAX};
     light.motionSpeed.SetValue(4000000000u);
     light.motionMode.value = DS_GlassBallLight::kScrollOneWay;
+    light.backdropMode.value = 1;  // its picture missing: the tint instead
     light.SetScene(&scene.scene);
     light.CreateDeviceObjects();  // no resources: no pictures
     light.ResetDeviceObjects();
