@@ -152,8 +152,10 @@ void WaterSimulation::MakeVertices(const D3DXVECTOR3& eye, WaterVertex* out) con
             D3DXVec3Normalize(&n, &n);
             D3DXVECTOR3 e{eye.x - x, eye.y - y, eye.z - z};
             D3DXVec3Normalize(&e, &e);
-            // The viewing geometry keeps the cosine within [0, 1]; a wild surface could leave it.
-            const float cosine = std::clamp(D3DXVec3Dot(&n, &e), 0.0f, 1.0f);
+            // The viewing geometry keeps the cosine within [0, 1]; a wild surface could leave it
+            // (NaN included).
+            float cosine = D3DXVec3Dot(&n, &e);
+            cosine = cosine > 0.0f ? std::min(cosine, 1.0f) : 0.0f;
             const RefractionEntry& entry = table[static_cast<size_t>(std::lround(255.0f * cosine))];
             const D3DXVECTOR3 t{entry.b * (e.x + entry.a * n.x), entry.b * (e.y + entry.a * n.y),
                                 entry.b * (e.z + entry.a * n.z)};

@@ -37,7 +37,8 @@ TEST(WaterGrid, SizesFromTheFactorsAndThePictureShape) {
 }
 
 TEST(WaterGrid, TheStripCoversEveryCellOnceWithinTheVertices) {
-    for (auto [c, r] : {std::pair{4u, 4u}, {6u, 4u}, {4u, 10u}, {128u, 80u}, {4u, 16384u}}) {
+    for (const auto& size : {std::pair{4u, 4u}, {6u, 4u}, {4u, 10u}, {128u, 80u}, {4u, 16384u}}) {
+        const uint32_t c = size.first, r = size.second;
         SCOPED_TRACE(testing::Message() << c << " × " << r);
         const std::vector<uint16_t> strip = WaterStripIndices(c, r);
         ASSERT_EQ(strip.size(), size_t{2} * c * r);
