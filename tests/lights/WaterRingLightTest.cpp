@@ -239,6 +239,23 @@ TEST(WaterRingLight, DrawsTheLitGridOnceAndLeavesLightingOff) {
     EXPECT_TRUE(stage.light.UsesSceneCopy());
 }
 
+TEST(WaterRingLight, SceneModeKeepsTheCopyOpenUntilTheBorders) {
+    Stage stage;
+    stage.light.sceneMode.value = 1;
+    RecordingDevice& device = stage.scene.device;
+    const auto backBuffer = device.GetBackBuffer();
+    device.BeginScene();
+    stage.light.BeginSceneCopy();  // the slide does so: the light is a background user
+    stage.light.DrawBackground(0);
+    stage.light.DrawObjects({}, 1);
+    EXPECT_NE(device.GetRenderTarget(0), backBuffer);
+    EXPECT_EQ(device.Count("DrawIndexedPrimitive"), 0u);  // only the picture so far
+    stage.light.DrawBorders();
+    device.EndScene();
+    EXPECT_EQ(device.GetRenderTarget(0), backBuffer);
+    EXPECT_EQ(device.Count("DrawIndexedPrimitive"), 1u);
+}
+
 TEST(WaterRingLight, ExtremeStoredValuesGiveFiniteWaterWithinTheCap) {
     Stage stage;
     DS_WaterRingLight& light = stage.light;
