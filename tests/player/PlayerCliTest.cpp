@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -177,7 +178,12 @@ TEST_F(PlayerCli, EveryClassLoadsAndPlaysShowingItsPicture) {
         const Outcome play =
             Player("--headless --frames 1 --size 32x18 --screenshot " + shot + " " + doc);
         EXPECT_EQ(play.status, 0) << play.err;
-        EXPECT_EQ(Centre(shot), 0x336699u);
+        // The water's specular highlight may brighten the picture a little.
+        const uint32_t centre = Centre(shot);
+        for (int shift : {0, 8, 16}) {
+            const int got = int((centre >> shift) & 0xFF), want = int((0x336699u >> shift) & 0xFF);
+            EXPECT_LE(std::abs(got - want), 8) << std::hex << centre;
+        }
         if (last) {
             // One line names the classes not drawn yet: this light's, if any, and the layers'.
             const auto at = play.err.find("not drawn yet");

@@ -23,6 +23,7 @@
 #include <stb/stb_image_write.h>
 
 #include "ScreenEffectResources.h"
+#include "LightPictures.h"
 #include "document/Archive.h"
 
 namespace {
@@ -241,6 +242,13 @@ int main(int argc, char** argv) {
                   lumetra::resgen::WaterBumpTexel(u, v, c);
                   return Rgba{c[0], c[1], c[2], c[3]};
               })}));
+        // 40, 58, 59, 60: the lights' pictures (glyph strip, highlights, ball shadow).
+        for (const auto& p : lumetra::resgen::LightPictures()) {
+            Write(dds / std::to_string(p.number), PictureResource({Png(p.width, p.height, [&](float u, float v) {
+                      const auto c = p.shade(u, v);
+                      return Rgba{c[0], c[1], c[2], c[3]};
+                  })}));
+        }
     } catch (const std::exception& e) {
         std::cerr << "lumetra-resgen: " << e.what() << "\n";
         return 1;
