@@ -168,7 +168,16 @@ void DS_2D_Light::DrawBackground(float /*frame*/) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
     if (!pictureQuad_.Bind(*device)) return;
     device->SetTexture(0, pictureTexture_);
+    // On the back buffer the picture also writes alpha: nothing reads the back buffer's alpha
+    // (it is shown as colour only and read back opaque), and a pass that writes every channel
+    // without blending is one a software rasteriser draws without reading the target. In the
+    // scene copy, which layers read as a texture, the alpha stays as the clear left it.
+    DWORD writes = 0;
+    device->GetRenderState(D3DRS_COLORWRITEENABLE, &writes);
+    const bool opaque = device->GetRenderTarget(0) == device->GetBackBuffer();
+    if (opaque) device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
     DrawStrip(*device);
+    if (opaque) device->SetRenderState(D3DRS_COLORWRITEENABLE, writes);
 }
 
 void DS_2D_Light::DrawBorders() {
@@ -178,6 +187,8 @@ void DS_2D_Light::DrawBorders() {
     for (size_t i = 0; i < borderQuads_.size(); ++i) {
         PlacedQuad& quad = borderQuads_[i];
         quad.Set(view.Borders()[i]);
+        // A border wholly off the surface (a picture that fills it) changes no pixel.
+        if (IsOffSurface(view, quad.vertices, quad.world)) continue;
         view.Transform(*device, quad.world);
         if (!quad.Bind(*device)) return;
         device->SetTexture(0, quad.texture);
@@ -224,7 +235,7 @@ void DS_2D_Light::DrawObjects(const std::vector<std::shared_ptr<DS_ABObj>>& obje
     // before it; the last such object draws straight to the back buffer.
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         DS_ABObj* object = it->get();
-        if (!object) continue;
+        if (!object || object->HasNothingToDraw()) continue;
         if (object->UsesBackground()) {
             --users;
             background_ = users < 1 ? EndSceneCopy(false).Current() : SwapSceneCopy();
