@@ -260,6 +260,59 @@ TEST_F(PlayerDesktop, ShowsTheSceneAsTheDesktopAndObeysItsMessages) {
     EXPECT_EQ(Message("--quit"), 1);  // nobody left to tell
 }
 
+TEST_F(PlayerDesktop, EveryPresentPathShowsTheSameScene) {
+    // Software GL presents through MIT-SHM by default; the EGL swap stays for GPUs (and can
+    // be forced). --verbose says which one runs.
+    const struct {
+        const char* path;
+        const char* said;
+    } paths[] = {{"", "MIT-SHM"}, {"shm", "MIT-SHM"}, {"swap", "swapped"}};
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        const fs::path errors = dir / "errors.txt";
+        const pid_t player = Start({"--verbose", (dir / "scene.lumetra").string()},
+                                   {std::string("LUMETRA_PRESENT=") + p.path}, errors);
+        ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+        const int cx = DisplayWidth(display, 0) / 2, cy = DisplayHeight(display, 0) / 2;
+        EXPECT_TRUE(WaitFor([&] { return RootPixel(cx, cy) == 0x2288CC; })) << std::hex << RootPixel(cx, cy);
+        EXPECT_EQ(Message("--quit"), 0);
+        EXPECT_EQ(Exit(player), 0);
+        std::ifstream in(errors);
+        const std::string said(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(said.find("frames are presented by"), std::string::npos) << said;
+        EXPECT_NE(said.find(p.said), std::string::npos) << said;
+        EXPECT_NE(said.find("first frame presented"), std::string::npos) << said;
+    }
+}
+
+// Voluntary context switches of a process's main thread: each one a wait that ended.
+long MainThreadWakeUps(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    }
+    return -1;
+}
+
+TEST_F(PlayerDesktop, ASuspendedPlayerSleepsUntilAMessage) {
+    const pid_t player = Start({(dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+    const Window window = PlayerWindows()[0];
+    ASSERT_EQ(Message("--suspend"), 0);
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(window); }));
+    std::this_thread::sleep_for(200ms);  // the suspension's own work is done
+    const long before = MainThreadWakeUps(player);
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(MainThreadWakeUps(player) - before, 0) << "wake-ups of the suspended player";
+    // And a message still wakes it at once.
+    EXPECT_EQ(Message("--resume"), 0);
+    EXPECT_TRUE(WaitFor([&] { return Viewable(window); }));
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(player), 0);
+}
+
 TEST_F(PlayerDesktop, ASecondPlayerReplacesTheFirst) {
     const pid_t first = Start({(dir / "scene.lumetra").string()});
     ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty(); }));
