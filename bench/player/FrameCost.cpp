@@ -12,7 +12,9 @@
 //   player_frame_cost [WIDTHxHEIGHT] [FRAMES] [DOCUMENT]
 //
 // Two phases of FRAMES frames at 1/30 s: the first slide (0–10 s, the picture alone) and the
-// second (17–27 s, with the rain and flow layers). Prints the median of each, and the ratio.
+// second (17–27 s, with the rain and flow layers). Prints the median of each, and the ratio;
+// and, interleaved too, the player's frame with the fade overlay drawn at alpha 0 as it was
+// before invisible passes were skipped.
 
 #include <algorithm>
 #include <chrono>
@@ -301,15 +303,35 @@ int main(int argc, char** argv) {
         const char* name;
         double start;
     } phases[] = {{"first slide (0-10 s)", 0.0}, {"second slide (17-27 s)", 17.0}};
+    // As the player drew before passes that change no pixel were skipped: the fade overlay
+    // drawn at alpha 0 as well.
+    ColorOverlayQuad clearFade;
+    clearFade.SetRect(0, 0, float(width), float(height), 0x00000000);
     for (const auto& phase : phases) {
-        std::vector<double> scene, hand;
+        std::vector<double> scene, hand, unskipped;
         for (unsigned i = 0; i < frames; ++i) {
             playerGl->MakeCurrent();
             player.FrameMove(phase.start + i / 30.0);
-            scene.push_back(TimeMs([&] {
+            const auto skipped = [&] {
+                return TimeMs([&] {
+                    player.Render();
+                    device->Finish();
+                });
+            };
+            // Which of the two goes first alternates: the second finds the first's uploads done.
+            if (i % 2 == 0) scene.push_back(skipped());
+            unskipped.push_back(TimeMs([&] {
                 player.Render();
+                const auto& slide = player.Root().CurrentSlide();
+                const ColorOverlayQuad* fade = player.Root().FadeQuad();
+                if (slide && slide->light && fade && fade->Alpha() == 0) {
+                    device->BeginScene();
+                    slide->light->DrawColorOverlay(clearFade);
+                    device->EndScene();
+                }
                 device->Finish();
             }));
+            if (i % 2 == 1) scene.push_back(skipped());
             const auto meshes = SpriteMeshes(player);
             plain.MakeCurrent();
             hand.push_back(TimeMs([&] {
@@ -335,6 +357,8 @@ int main(int argc, char** argv) {
         std::printf("  %-24s player %.2f ms, plain GL %.2f ms, ratio %.3f "
                     "(last frames differ by %d at most, %.3f on average)\n",
                     phase.name, s, p, s / p, largest, compared ? sum / double(compared) : 0.0);
+        std::printf("  %-24s with the invisible fade drawn as before: %.2f ms (%.2fx)\n", "",
+                    Median(unskipped), Median(unskipped) / s);
         std::fflush(stdout);
     }
     // The plain program's context goes first; the player's is current for its own clean-up.
