@@ -1,6 +1,7 @@
 // Cost of drawing through the device against the same work in plain OpenGL, on the same
 // software renderer: one full-screen textured quad at 1920×1080 (fixed-function and effect
-// paths), and 10,000 small quads each with a texture and a texture-factor change (the
+// paths, and with colour writes limited to RGB, which keeps it from being drawn opaque), and
+// 10,000 small quads each with a texture and a texture-factor change (the
 // particle case). Each case is one benchmark whose iterations draw a device frame and then
 // the plain-GL frame, each on its own context and ending with glFinish: the two are
 // interleaved, so load on the machine falls on both alike, and the counters give each one's
@@ -226,7 +227,9 @@ void Interleave(benchmark::State& state, DeviceOnContext& d, PlainGl& plain,
     state.counters["ratio"] = plainMs > 0 ? deviceMs / plainMs : 0;
 }
 
-void FullScreenQuad(benchmark::State& state, bool effectPath) {
+// colourOnly: the colour-write mask RGB (7), as the scene draws; else all four channels, which
+// lets llvmpipe draw the quad as opaque.
+void FullScreenQuad(benchmark::State& state, bool effectPath, bool colourOnly = false) {
     auto d = MakeDevice(kWidth, kHeight);
     if (!d.device) {
         state.SkipWithError("no headless device");
@@ -242,6 +245,7 @@ void FullScreenQuad(benchmark::State& state, bool effectPath) {
     device.SetFVF(kFvf);
     device.SetStreamSource(0, vb, 0, sizeof(Vertex));
     device.SetTexture(0, texture);
+    if (colourOnly) device.SetRenderState(D3DRS_COLORWRITEENABLE, 7);
     std::shared_ptr<Effect> effect;
     if (effectPath) {
         effect =
@@ -255,6 +259,7 @@ void FullScreenQuad(benchmark::State& state, bool effectPath) {
     }
     glBindTexture(GL_TEXTURE_2D, plain.AddTexture(1024, 1));
     plain.SetVertices(Quad(0, 0, float(kWidth), float(kHeight)));
+    if (colourOnly) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     Interleave(
         state, d, plain,
         [&] {
@@ -279,6 +284,9 @@ void BM_FullScreenQuad_FixedFunction(benchmark::State& state) {
 }
 void BM_FullScreenQuad_Effect(benchmark::State& state) {
     FullScreenQuad(state, true);
+}
+void BM_FullScreenQuad_ColourOnly(benchmark::State& state) {
+    FullScreenQuad(state, false, true);
 }
 
 void BM_Particles(benchmark::State& state) {
@@ -331,6 +339,7 @@ void BM_Particles(benchmark::State& state) {
 // Long enough to be stable: at least 3 s a case, the device's time as the benchmark's own.
 BENCHMARK(BM_FullScreenQuad_FixedFunction)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_FullScreenQuad_Effect)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_FullScreenQuad_ColourOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 }  // namespace
