@@ -195,8 +195,8 @@ namespace {
 
 // Writes the image's rows (B, G, R, A) as an 8-bit RGBA PNG through libpng. Frames are written
 // by the hundred (--out) and 1920 × 1080 at a time, so the compression is zlib's fastest
-// level with the Sub filter: about a tenth of the time of the strongest level, for files a
-// third larger. Only plain data lives here: libpng reports errors by longjmp.
+// level with the Sub filter: a fifth of the time stb_image_write takes at its level 8, for
+// files under a tenth larger. Only plain data lives here: libpng reports errors by longjmp.
 bool WritePngFile(std::FILE* file, const Image& image) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
