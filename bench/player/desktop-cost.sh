@@ -30,6 +30,10 @@ for path in shm swap; do
     LUMETRA_PRESENT=$path "$player" --verbose 2>"$work/$path.log" &
     pid=$!
     sleep 3                               # start-up is not counted
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "lumetra ($path) ended at start-up: $(cat "$work/$path.log")"
+        continue
+    fi
     p0=$(cpu "$pid") x0=$(cpu "$xvfb")
     sleep "$seconds"
     p1=$(cpu "$pid") x1=$(cpu "$xvfb")
@@ -70,5 +74,5 @@ if command -v mpv >/dev/null; then
 else
     echo "mpv is not installed: the comparison with a video player is skipped"
 fi
-echo "suspended: $(( (w1 - w0) / 2 )) wake-ups a second of the player's main thread"
+[[ -n "${w1:-}" ]] && echo "suspended: $(( (w1 - w0) / 2 )) wake-ups a second of the player's main thread"
 echo "asked: 33.3 frames a second (one every 30 ms)"
