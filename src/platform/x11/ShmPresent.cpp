@@ -96,9 +96,9 @@ public:
     }
 
     bool NextFrameMemory(FrameMemory* memory) override {
-        if (Lost()) return false;
-        // The server may still be copying the previous frame out of the segment.
-        if (putPending_) XSync(display_, False);
+        // The server may still be copying the previous frame out of the segment. (With the
+        // connection gone the memory is still ours; ShowFrameMemory then fails.)
+        if (putPending_ && !Lost()) XSync(display_, False);
         putPending_ = false;
         memory->pixels = reinterpret_cast<uint8_t*>(image_->data);
         memory->width = width_;
