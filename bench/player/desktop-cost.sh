@@ -3,8 +3,8 @@
 # ("Sleep time" 1: a frame every 30 ms, 33 a second asked): frames presented a second (the
 # player's own count of frames handed to the X server, --verbose) and CPU of the player and of
 # the X server, for each present path in the same run; then mpv playing a 1080p30 video in the
-# same Xvfb, when mpv is installed (skipped otherwise). Last, the main thread's wake-ups a
-# second while suspended.
+# same Xvfb, when mpv is installed (skipped otherwise). Last, the player's wake-ups a second
+# while suspended (all its threads).
 #   bench/player/desktop-cost.sh [SECONDS]
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -23,7 +23,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 ticks=$(getconf CLK_TCK)
 cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
 share() { echo "scale=0; 100 * ($1) / $seconds" | bc; }
-wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"; }
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 
 printf '%-22s %14s %12s %12s\n' "" "frames/s" "player CPU" "X CPU"
 for path in shm swap; do
@@ -37,7 +37,7 @@ for path in shm swap; do
     p0=$(cpu "$pid") x0=$(cpu "$xvfb")
     sleep "$seconds"
     p1=$(cpu "$pid") x1=$(cpu "$xvfb")
-    if [[ $path == shm ]]; then           # and, suspended, its main thread's wake-ups
+    if [[ $path == shm ]]; then           # and, suspended, its wake-ups
         "$player" --suspend
         sleep 1
         w0=$(wakeups "$pid")
@@ -74,5 +74,5 @@ if command -v mpv >/dev/null; then
 else
     echo "mpv is not installed: the comparison with a video player is skipped"
 fi
-[[ -n "${w1:-}" ]] && echo "suspended: $(( (w1 - w0) / 2 )) wake-ups a second of the player's main thread"
+[[ -n "${w1:-}" ]] && echo "suspended: $(( (w1 - w0) / 2 )) wake-ups a second (all the player's threads)"
 echo "asked: 33.3 frames a second (one every 30 ms)"

@@ -55,12 +55,15 @@ public:
                 RunFrame();
                 break;
             case HostEvent::Suspend:
-                // The scene goes (its music with it); nothing is drawn until resumed.
+                // The scene goes (its music with it); nothing is drawn until resumed, and the
+                // sound output pauses, so that no thread of the player wakes meanwhile.
                 scene_.reset();
                 host_.Hide();
+                sound_.PauseOutput(true);
                 break;
             case HostEvent::Resume:
                 if (scene_) break;
+                sound_.PauseOutput(false);
                 host_.Show();
                 try {
                     StartScene();  // the document is read again: the scene plays from the start

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "platform/audio/AudioTestSupport.h"
@@ -285,14 +286,19 @@ TEST_F(PlayerDesktop, EveryPresentPathShowsTheSameScene) {
     }
 }
 
-// Voluntary context switches of a process's main thread: each one a wait that ended.
-long MainThreadWakeUps(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+// Voluntary context switches of each thread of a process: each one a wait that ended.
+std::map<std::string, long> ThreadWakeUps(pid_t pid) {
+    std::map<std::string, long> wakeUps;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                wakeUps[task.path().filename().string()] = std::stol(line.substr(24));
+        }
     }
-    return -1;
+    return wakeUps;
 }
 
 TEST_F(PlayerDesktop, ASuspendedPlayerSleepsUntilAMessage) {
@@ -302,10 +308,16 @@ TEST_F(PlayerDesktop, ASuspendedPlayerSleepsUntilAMessage) {
     ASSERT_EQ(Message("--suspend"), 0);
     ASSERT_TRUE(WaitFor([&] { return !Viewable(window); }));
     std::this_thread::sleep_for(200ms);  // the suspension's own work is done
-    const long before = MainThreadWakeUps(player);
-    ASSERT_GE(before, 0);
+    // No thread wakes: the frame loop waits with no timeout and the sound output is paused.
+    const auto before = ThreadWakeUps(player);
+    ASSERT_FALSE(before.empty());
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(MainThreadWakeUps(player) - before, 0) << "wake-ups of the suspended player";
+    long wakeUps = 0;
+    for (const auto& [thread, count] : ThreadWakeUps(player)) {
+        const auto earlier = before.find(thread);
+        wakeUps += count - (earlier != before.end() ? earlier->second : 0);
+    }
+    EXPECT_EQ(wakeUps, 0) << "wake-ups of the suspended player";
     // And a message still wakes it at once.
     EXPECT_EQ(Message("--resume"), 0);
     EXPECT_TRUE(WaitFor([&] { return Viewable(window); }));
