@@ -17,7 +17,8 @@ mkdir -p "$XDG_CONFIG_HOME/Quillfern/Lumetra Maker"   # no settings file: the de
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
-until [[ -s "$work/display" ]]; do sleep 0.05; done
+# The display number is complete with its newline (a number of two digits may come in two writes).
+until [[ -s "$work/display" && $(wc -l <"$work/display") -ge 1 ]]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 ticks=$(getconf CLK_TCK)
