@@ -108,6 +108,14 @@ TEST_F(PlayerCli, OutputsThatCannotBeWrittenAreSaidAndFail) {
         EXPECT_EQ(outcome.status, 1);
         EXPECT_NE(outcome.err.find("lumetra: cannot"), std::string::npos) << outcome.err;
     }
+    // A frame that cannot be written in the middle of a run (its name is taken by a folder):
+    // the frames are written on a writer thread, and the run still ends with the failure.
+    fs::create_directories(dir / "frames/frame-00002.png");
+    const Outcome midway =
+        Player("--headless --frames 6 --size 32x18 --out " + (dir / "frames").string());
+    EXPECT_EQ(midway.status, 1);
+    EXPECT_NE(midway.err.find("frame-00002.png"), std::string::npos) << midway.err;
+    EXPECT_TRUE(fs::exists(dir / "frames/frame-00001.png"));
 }
 
 TEST_F(PlayerCli, PlaysWithoutALibraryAndWithPicturesThatDoNotDecode) {
