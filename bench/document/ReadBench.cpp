@@ -1,7 +1,7 @@
 // Reading speed of scene documents:
-//  - a 64 MB document made mostly of stored files, against memcpy of the same bytes (into a
-//    warm buffer, and into fresh blocks like the ones reading fills, which pay the same page
-//    faults);
+//  - a 64 MB document made mostly of stored files, as the player reads it (the stored files
+//    stay views into the loaded bytes) and from a span (one copy first), against memcpy of
+//    the same bytes into a warm buffer and into fresh blocks of the stored files' sizes;
 //  - a document of 100,000 slides, each with its light and camera: items per second.
 
 #include <benchmark/benchmark.h>
@@ -43,9 +43,18 @@ std::vector<uint8_t> ManySlidesDocument() {
 }
 
 void BM_ReadStoredFiles(benchmark::State& state) {
-    const auto bytes = StoredFilesDocument();
+    const auto bytes = std::make_shared<const std::vector<uint8_t>>(StoredFilesDocument());
     for (auto _ : state) {
         SceneDocument doc = ReadDocument(bytes);
+        benchmark::DoNotOptimize(doc.resources->storedFiles.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes->size()));
+}
+
+void BM_ReadStoredFilesFromSpan(benchmark::State& state) {
+    const auto bytes = StoredFilesDocument();
+    for (auto _ : state) {
+        SceneDocument doc = ReadDocument(std::span<const uint8_t>(bytes));
         benchmark::DoNotOptimize(doc.resources->storedFiles.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
@@ -90,6 +99,7 @@ void BM_ReadManySlides(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadStoredFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoredFilesFromSpan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadManySlides)->Unit(benchmark::kMillisecond);

@@ -24,7 +24,12 @@ public:
         view_ = *owned;
         owner_ = std::move(owned);
     }
-    ByteBlock(std::initializer_list<uint8_t> bytes) : ByteBlock(std::vector<uint8_t>(bytes)) {}
+    ByteBlock(std::initializer_list<uint8_t> bytes) {
+        if (bytes.size() == 0) return;
+        auto owned = std::make_shared<const std::vector<uint8_t>>(bytes);
+        view_ = *owned;
+        owner_ = std::move(owned);
+    }
     // A view of bytes that `owner` keeps alive.
     ByteBlock(std::shared_ptr<const void> owner, std::span<const uint8_t> view)
         : owner_(view.empty() ? nullptr : std::move(owner)), view_(view) {}

@@ -97,9 +97,12 @@ DS_SpriteArrayObj::DS_SpriteArrayObj(std::unique_ptr<DS_ParticleSystemCtrl> desc
 }
 
 void DS_SpriteArrayObj::Draw(DS_ABRender& render) {
-    // A count lowered to 0 leaves the old buffers; they are not drawn.
-    if (controller->DrawnCount() == 0) return;
+    if (HasNothingToDraw()) return;
     render.DrawTexturedMesh(*this);
+}
+
+bool DS_SpriteArrayObj::HasNothingToDraw() const {
+    return controller->DrawnCount() == 0;
 }
 
 void DS_SpriteArrayObj::Update(double t) {

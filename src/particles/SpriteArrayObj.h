@@ -56,6 +56,8 @@ public:
     explicit DS_SpriteArrayObj(std::unique_ptr<DS_ParticleSystemCtrl> description);
 
     void Draw(DS_ABRender& render) override;
+    // A count of 0 draws nothing (the buffers of the last count are kept, not drawn).
+    bool HasNothingToDraw() const override;
     void Update(double t) override;
     void DeviceReset() override;
     bool HitTest(float x, float y) const override;
