@@ -80,6 +80,9 @@ void DS_MoveFX::RenderEffect(DS_ABRender& light) {
 }
 
 void DS_WaterfallFX::BindResources(std::shared_ptr<Texture> maskEntry) {
+    // The noise and the waves are laid over what is drawn, inside the area: they need no copy
+    // of the scene, and a layer that asked for one would leave the rest of the screen empty.
+    usesBackground.value = 0;
     waves.assign(std::min(waveCount.value, kMaxWaves), Wave{});
     noiseTexture.reset();
     if (DS_DocResManager* resources = scene ? scene->resources : nullptr) {

@@ -36,6 +36,9 @@ void DS_FireFX::Fields(FieldVisitor& v) {
 }
 
 void DS_FireFX::BindResources(std::shared_ptr<Texture> maskEntry) {
+    // The flames are added over what is drawn, inside the area: they need no copy of the
+    // scene, and a layer that asked for one would leave the rest of the screen empty.
+    usesBackground.value = 0;
     DS_FX_Constructor::BindResources(std::move(maskEntry));
     patternTexture.reset();
     noiseTexture.reset();

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "EffectSupport.h"
+#include "StoredBytes.h"
 #include "effects/CentralEffects.h"
 #include "effects/DirectionEffects.h"
 #include "effects/FireFX.h"
@@ -108,6 +109,20 @@ TEST_F(MotionRuntime, ACentreNeverSetTakesThePicturesMiddleAndAStoredOneHolds) {
     DS_BrushObj& fallback = Make(broken);
     fallback.Draw(*light);
     EXPECT_THAT(Value(fallback, "offset"), Near({-0.5f, -0.5f}));
+}
+
+TEST_F(MotionRuntime, ACentreReadFromARecordHoldsEvenAtTheOrigin) {
+    Load();
+    DS_RadialWaveFX written;
+    written.centre.value = {0, 0, 0};
+    size_t left = 1;
+    auto read = test::ReadLayer(test::Saved(written), left);
+    auto* wave = dynamic_cast<DS_RadialWaveFX*>(read.get());
+    ASSERT_NE(wave, nullptr);
+    EXPECT_TRUE(wave->centreSet);
+    DS_BrushObj& brush = Make(*wave);
+    brush.Draw(*light);
+    EXPECT_THAT(Value(brush, "center"), Near({0, 0}));
 }
 
 TEST_F(MotionRuntime, RadialWaveRunsOutwardsOrInwardsWithItsRingsMadeRound) {
@@ -252,11 +267,13 @@ TEST_F(MotionRuntime, FireFeedsItsColoursAndDrawsItsAreaAsAnEightByEightGrid) {
     EXPECT_FLOAT_EQ(grid.Vertices().front().v1, 10 / 32.0f);
 
     DS_FireFX dense;
+    dense.usesBackground.value = 1;  // the flames need no copy of the scene
     dense.density.SetValue(200);
     dense.textureScale.SetValue(0);  // would divide by 0
     DS_BrushObj& other = Make(dense);
     other.Draw(*light);
     EXPECT_NEAR(Value(other, "Density").at(0), 1.0f, 1e-6f);
+    EXPECT_FALSE(other.UsesBackground());
     EXPECT_TRUE(std::isfinite(static_cast<DS_FireFX&>(other.Fx()).grid.Vertices().back().u0));
 }
 
