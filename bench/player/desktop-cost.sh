@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# CPU cost of the player as the desktop window at 1920x1080 under Xvfb with "Sleep time" 1
-# (30 ms frames), against the same number of frames rendered headless; and the wake-ups a
-# second while suspended.
+# The player as the desktop background at 1920x1080 under Xvfb, at the default setting
+# ("Sleep time" 1: a frame every 30 ms, 33 a second asked): frames presented a second (the
+# player's own count of frames handed to the X server, --verbose) and CPU of the player and of
+# the X server, for each present path in the same run; then mpv playing a 1080p30 video in the
+# same Xvfb, when mpv is installed (skipped otherwise). Last, the player's wake-ups a second
+# while suspended (all its threads).
 #   bench/player/desktop-cost.sh [SECONDS]
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -10,36 +13,67 @@ seconds="${1:-10}"
 work="$(mktemp -d)"
 trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" ALSOFT_DRIVERS=null
-mkdir -p "$XDG_CONFIG_HOME/Quillfern/Lumetra Maker"
-printf '"Sleep time"=1\n' > "$XDG_CONFIG_HOME/Quillfern/Lumetra Maker/settings"
+mkdir -p "$XDG_CONFIG_HOME/Quillfern/Lumetra Maker"   # no settings file: the defaults
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
-until [[ -s "$work/display" ]]; do sleep 0.05; done
+# The display number is complete with its newline (a number of two digits may come in two writes).
+until [[ -s "$work/display" && $(wc -l <"$work/display") -ge 1 ]]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
-switches() { awk '/voluntary_ctxt_switches/ && !/non/ { print $2 }' "/proc/$1/status"; }
+share() { echo "scale=0; 100 * ($1) / $seconds" | bc; }
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 
-"$player" 2>/dev/null &
-pid=$!
-sleep 2                                   # start-up is not counted
-start=$(cpu "$pid")
-sleep "$seconds"
-window=$(echo "$(cpu "$pid") - $start" | bc)
-"$player" --suspend
-sleep 1
-before=$(switches "$pid")
-sleep "$seconds"
-wakeups=$(( ($(switches "$pid") - before) / seconds ))
-"$player" --quit
-wait "$pid" || true
+printf '%-22s %14s %12s %12s\n' "" "frames/s" "player CPU" "X CPU"
+for path in shm swap; do
+    LUMETRA_PRESENT=$path "$player" --verbose 2>"$work/$path.log" &
+    pid=$!
+    sleep 3                               # start-up is not counted
+    if ! kill -0 "$pid" 2>/dev/null; then
+        echo "lumetra ($path) ended at start-up: $(cat "$work/$path.log")"
+        continue
+    fi
+    p0=$(cpu "$pid") x0=$(cpu "$xvfb")
+    sleep "$seconds"
+    p1=$(cpu "$pid") x1=$(cpu "$xvfb")
+    if [[ $path == shm ]]; then           # and, suspended, its wake-ups
+        "$player" --suspend
+        sleep 1
+        w0=$(wakeups "$pid")
+        sleep 2
+        w1=$(wakeups "$pid")
+    fi
+    "$player" --quit
+    wait "$pid" || true
+    rate=$(sed -n 's/.*frames presented, \([0-9.]*\) a second.*/\1/p' "$work/$path.log")
+    printf '%-22s %14.1f %11s%% %11s%%\n' "lumetra ($path)" "${rate:-0}" \
+        "$(share "$p1 - $p0")" "$(share "$x1 - $x0")"
+done
 
-frames=$(( seconds * 1000 / 30 ))
-/usr/bin/time -f "%U %S" -o "$work/headless" "$player" --headless --size 1920x1080 --frames "$frames" >/dev/null 2>&1
-headless=$(awk '{ printf "%.2f", $1 + $2 }' "$work/headless")
-echo "desktop window: ${window} s CPU for ${seconds} s (~${frames} frames at 30 ms)"
-echo "headless:       ${headless} s CPU for ${frames} frames (start-up included)"
-echo "ratio:          $(echo "scale=2; $window / $headless" | bc)"
-echo "suspended:      ${wakeups} wake-ups a second"
+if command -v mpv >/dev/null; then
+    # A 1080p30 video made here (nothing is downloaded): ten seconds of a test pattern.
+    video="$work/video.mkv"
+    if mpv --no-config --really-quiet "av://lavfi:testsrc2=size=1920x1080:rate=30:duration=10" \
+        --o="$video" --ovc=libx264 --no-audio >/dev/null 2>&1; then
+        mpv --no-config --fs --loop-file=inf --no-audio --hwdec=no "$video" \
+            >"$work/mpv.log" 2>&1 &
+        pid=$!
+        sleep 3
+        p0=$(cpu "$pid") x0=$(cpu "$xvfb")
+        sleep "$seconds"
+        p1=$(cpu "$pid") x1=$(cpu "$xvfb")
+        kill "$pid"
+        wait "$pid" || true
+        dropped=$(grep -o 'Dropped: [0-9]*' "$work/mpv.log" | tail -n1 || true)
+        printf '%-22s %14s %11s%% %11s%%   %s\n' "mpv (1080p30 video)" "30 asked" \
+            "$(share "$p1 - $p0")" "$(share "$x1 - $x0")" "${dropped:-no frames dropped}"
+    else
+        echo "mpv cannot encode a test video here: skipped"
+    fi
+else
+    echo "mpv is not installed: the comparison with a video player is skipped"
+fi
+[[ -n "${w1:-}" ]] && echo "suspended: $(( (w1 - w0) / 2 )) wake-ups a second (all the player's threads)"
+echo "asked: 33.3 frames a second (one every 30 ms)"

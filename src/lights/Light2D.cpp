@@ -18,6 +18,31 @@ constexpr uint64_t kSharedTextureNumbers[5] = {54, 55, 56, 57, 61};
 
 void DrawStrip(Device& device) { device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2); }
 
+// While it lives, an unblended quad drawn on the back buffer also writes alpha: nothing reads
+// the back buffer's alpha (it is shown as colour only and read back opaque), and a pass that
+// writes every channel without blending is one a software rasteriser draws without reading
+// the target. In the scene copy, which layers read as a texture, the alpha stays as the clear
+// left it, and the mask is left alone.
+class OpaqueOnBackBuffer {
+public:
+    explicit OpaqueOnBackBuffer(Device& device)
+        : device_(device), active_(device.GetRenderTarget(0) == device.GetBackBuffer()) {
+        if (!active_) return;
+        device_.GetRenderState(D3DRS_COLORWRITEENABLE, &writes_);
+        device_.SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    }
+    ~OpaqueOnBackBuffer() {
+        if (active_) device_.SetRenderState(D3DRS_COLORWRITEENABLE, writes_);
+    }
+    OpaqueOnBackBuffer(const OpaqueOnBackBuffer&) = delete;
+    OpaqueOnBackBuffer& operator=(const OpaqueOnBackBuffer&) = delete;
+
+private:
+    Device& device_;
+    bool active_;
+    DWORD writes_ = 0xF;
+};
+
 }  // namespace
 
 DS_2D_Light::DS_2D_Light() {
@@ -168,6 +193,7 @@ void DS_2D_Light::DrawBackground(float /*frame*/) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
     if (!pictureQuad_.Bind(*device)) return;
     device->SetTexture(0, pictureTexture_);
+    OpaqueOnBackBuffer opaque(*device);
     DrawStrip(*device);
 }
 
@@ -175,9 +201,12 @@ void DS_2D_Light::DrawBorders() {
     Device* device = DrawingDevice();
     if (!device) return;
     const SceneView& view = scene_->view;
+    OpaqueOnBackBuffer opaque(*device);
     for (size_t i = 0; i < borderQuads_.size(); ++i) {
         PlacedQuad& quad = borderQuads_[i];
         quad.Set(view.Borders()[i]);
+        // A border wholly off the surface (a picture that fills it) changes no pixel.
+        if (IsOffSurface(view, quad.vertices, quad.world)) continue;
         view.Transform(*device, quad.world);
         if (!quad.Bind(*device)) return;
         device->SetTexture(0, quad.texture);
@@ -224,7 +253,7 @@ void DS_2D_Light::DrawObjects(const std::vector<std::shared_ptr<DS_ABObj>>& obje
     // before it; the last such object draws straight to the back buffer.
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         DS_ABObj* object = it->get();
-        if (!object) continue;
+        if (!object || object->HasNothingToDraw()) continue;
         if (object->UsesBackground()) {
             --users;
             background_ = users < 1 ? EndSceneCopy(false).Current() : SwapSceneCopy();

@@ -33,6 +33,8 @@ public:
     void DrawQuadPasses(PlacedQuad& quad, Effect& effect) override;
     const std::shared_ptr<Texture>& BackgroundTexture() const override { return background_; }
     PlacedQuad& PictureQuad() override { return pictureQuad_; }
+    // The border quads as last drawn (left, top, right, bottom).
+    const std::array<PlacedQuad, 4>& BorderQuads() const { return borderQuads_; }
     unsigned PictureWidth() const override { return pictureWidth_; }
     unsigned PictureHeight() const override { return pictureHeight_; }
     void CreateDeviceObjects() override;

@@ -24,9 +24,9 @@ class DesktopPlayer final : public LoopHost {
 public:
     DesktopPlayer(HostWindow& host, Device& device, SettingsStore& settings,
                   audio::SoundDevice& sound, std::shared_ptr<const std::vector<uint8_t>> document,
-                  const PlayerOptions& options)
+                  const PlayerOptions& options, std::chrono::steady_clock::time_point started)
         : host_(host), device_(device), settings_(settings), sound_(sound), document_(document),
-          options_(options), start_(std::chrono::steady_clock::now()) {}
+          options_(options), started_(started), start_(std::chrono::steady_clock::now()) {}
 
     // Reads the document, prepares it and applies the settings. Throws DocumentError.
     void StartScene() {
@@ -55,12 +55,15 @@ public:
                 RunFrame();
                 break;
             case HostEvent::Suspend:
-                // The scene goes (its music with it); nothing is drawn until resumed.
+                // The scene goes (its music with it); nothing is drawn until resumed, and the
+                // sound output pauses, so that no thread of the player wakes meanwhile.
                 scene_.reset();
                 host_.Hide();
+                sound_.PauseOutput(true);
                 break;
             case HostEvent::Resume:
                 if (scene_) break;
+                sound_.PauseOutput(false);
                 host_.Show();
                 try {
                     StartScene();  // the document is read again: the scene plays from the start
@@ -77,13 +80,32 @@ public:
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start_;
         scene_->FrameMove(t.count());
         scene_->Render();
-        device_.Present();
+        if (device_.Present() == D3D_OK) ++presented_;
+        if (options_.verbose && !firstFrameSaid_) {
+            firstFrameSaid_ = true;
+            firstFrame_ = std::chrono::steady_clock::now();
+            const std::chrono::duration<double, std::milli> since =
+                std::chrono::steady_clock::now() - started_;
+            std::cerr << "lumetra: first frame presented " << static_cast<long>(since.count())
+                      << " ms after start-up\n";
+        }
     }
+    // Suspended (or the display gone): nothing is drawn, and the loop sleeps until a message.
+    bool Suspended() override { return !scene_ || lost_; }
     uint32_t CurrentFramePeriodMs() override { return FramePeriodMs(settings_.GetSleepTime()); }
     bool QuitRequested() override { return quit_; }
     bool DisplayLost() const { return lost_; }
 
-    void Stop() { scene_.reset(); }
+    void Stop() {
+        scene_.reset();
+        if (options_.verbose && presented_ > 1) {
+            // Frames after the first, over the time since it: the rate the screen saw.
+            const std::chrono::duration<double> since = std::chrono::steady_clock::now() - firstFrame_;
+            std::cerr << "lumetra: " << presented_ << " frames presented, "
+                      << static_cast<double>(presented_ - 1) / since.count()
+                      << " a second after the first\n";
+        }
+    }
 
 private:
     HostWindow& host_;
@@ -92,8 +114,11 @@ private:
     audio::SoundDevice& sound_;
     std::shared_ptr<const std::vector<uint8_t>> document_;
     const PlayerOptions& options_;
-    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point started_, start_;
     std::unique_ptr<ScenePlayer> scene_;
+    bool firstFrameSaid_ = false;
+    std::chrono::steady_clock::time_point firstFrame_;
+    uint64_t presented_ = 0;
     bool quit_ = false;
     bool lost_ = false;
 };
@@ -111,7 +136,7 @@ int SendMessageToPlayer(PlayerOptions::Message message) {
 }
 
 int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<uint8_t>> document,
-               const std::string& source) {
+               const std::string& source, std::chrono::steady_clock::time_point started) {
     // One player at a time: the running one is asked to close and given time to leave.
     if (CloseRunningInstances() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kInstanceLeaveMs));
@@ -136,14 +161,18 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     }
     auto sound = audio::StartSoundDevice();  // silent, never failing, without a sound card
     const HostRect rect = host->Rect();
-    auto device = CreateGlDevice(host->CreateGlContext(), static_cast<UINT>(rect.width),
+    auto context = host->CreateGlContext();
+    if (context && options.verbose) {
+        std::cerr << "lumetra: frames are presented by " << context->PresentPath() << "\n";
+    }
+    auto device = CreateGlDevice(std::move(context), static_cast<UINT>(rect.width),
                                  static_cast<UINT>(rect.height));
     if (!device) {
         std::cerr << "lumetra: no rendering device could be made for the window (OpenGL 3.3)\n";
         return 1;
     }
 
-    DesktopPlayer player(*host, *device, settings, *sound, document, options);
+    DesktopPlayer player(*host, *device, settings, *sound, document, options, started);
     if (!LoadOrReport([&] { player.StartScene(); }, source)) return 1;
     host->Show();
     SteadyFrameClock clock;

@@ -26,6 +26,7 @@ const char* const kPlayerUsage =
     "  --picture-position stretch|fit|fill\n"
     "                             how the picture meets the screen (default fill)\n"
     "  --library DIR              the resource library (default: common_res beside the program)\n"
+    "  --verbose                  say how frames reach the screen and when the first one did\n"
     "  --help, --version\n";
 
 namespace {
@@ -64,6 +65,8 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
             options.help = true;
         } else if (arg == "--version") {
             options.version = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--window") {

@@ -24,6 +24,7 @@ struct PlayerOptions {
     std::optional<int> picturePosition;  // 0 stretch, 1 fit, 2 fill
     std::optional<std::string> library;
     std::optional<std::string> document;
+    bool verbose = false;  // say how frames are shown and when the first one was
     bool help = false;
     bool version = false;
 };

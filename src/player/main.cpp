@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "base/Random.h"
@@ -16,6 +17,7 @@
 #include "player/ContactSheet.h"
 #include "player/DesktopRun.h"
 #include "player/DocumentSource.h"
+#include "player/FrameWriter.h"
 #include "player/Messages.h"
 #include "player/PlayerLibrary.h"
 #include "player/PlayerOptions.h"
@@ -89,21 +91,41 @@ bool SaveScreen(Device& device, const std::string& path) {
     return image && Save(*image, path);
 }
 
-int RunHeadless(const PlayerOptions& options, ScenePlayer& player) {
+int RunHeadless(const PlayerOptions& options, ScenePlayer& player,
+                std::chrono::steady_clock::time_point started) {
     Device& device = player.GetDevice();
     player.Seek(options.start, options.timeStep);
     ContactSheet sheet(12);
+    // Frames are compressed on a writer thread while the next ones are drawn.
+    std::optional<FrameWriter> writer;
+    if (options.outDir) writer.emplace();
     for (unsigned frame = 0; frame < options.frames; ++frame) {
         player.FrameMove(options.start + frame * options.timeStep);
         player.Render();
-        if (options.outDir) {
+        if (options.verbose && frame == 0) {
+            device.Finish();
+            const std::chrono::duration<double, std::milli> since =
+                std::chrono::steady_clock::now() - started;
+            std::cerr << "lumetra: first frame drawn offscreen " << static_cast<long>(since.count())
+                      << " ms after start-up\n";
+        }
+        if (writer) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%05u.png", frame);
-            if (!SaveScreen(device, (fs::path(*options.outDir) / name).string())) return 1;
+            auto image = ScreenImage(device);
+            const std::string path = (fs::path(*options.outDir) / name).string();
+            if (!image || !writer->Add(std::move(*image), path)) {
+                std::cerr << "lumetra: cannot write " << (image ? "the frames" : path) << "\n";
+                return 1;
+            }
         }
         if (options.preview && sheet.Wants(frame, options.frames)) {
             if (auto image = ScreenImage(device)) sheet.Add(*image);
         }
+    }
+    if (writer && !writer->Finish()) {
+        std::cerr << "lumetra: cannot write the frames to " << *options.outDir << "\n";
+        return 1;
     }
     if (options.screenshot && !SaveScreen(device, *options.screenshot)) return 1;
     if (options.preview && !Save(sheet.Compose(), *options.preview)) return 1;
@@ -113,6 +135,7 @@ int RunHeadless(const PlayerOptions& options, ScenePlayer& player) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     // The autostart entry starts the player with exactly "-d": wait for the session to settle.
     std::vector<std::string> args(argv + 1, argv + argc);
     if (IsDelayedStart(argc, argv)) {
@@ -150,7 +173,9 @@ int main(int argc, char** argv) {
 
     // Read once; the loaded document's stored files stay views into these bytes.
     const auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(document));
-    if (!options->headless && HasDesktopSession()) return RunDesktop(*options, bytes, source);
+    if (!options->headless && HasDesktopSession()) {
+        return RunDesktop(*options, bytes, source, started);
+    }
 
     auto device = CreateHeadlessDevice(options->width, options->height);
     if (!device) {
@@ -162,5 +187,5 @@ int main(int argc, char** argv) {
     if (!LoadOrReport([&] { player.Load(bytes); }, source)) return 1;
     player.SetPicturePosition(options->picturePosition.value_or(
         static_cast<int>(ClampPicPos(SettingsStore(SettingsStore::DefaultDirectory()).GetPicPos()))));
-    return RunHeadless(*options, player);
+    return RunHeadless(*options, player, started);
 }

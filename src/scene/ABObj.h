@@ -27,6 +27,10 @@ public:
     virtual void SetActive(bool /*on*/) {}
     // Whether the object reads what was drawn before it (the light then keeps a scene copy).
     virtual bool UsesBackground() const { return false; }
+    // True when drawing now could not change a pixel (nothing to show this frame, or a class
+    // whose drawing is not built): the light then skips the object, and the scene copy it
+    // would read is not made for it.
+    virtual bool HasNothingToDraw() const { return false; }
     virtual void Trigger() {}
     virtual bool HitTest(float /*x*/, float /*y*/) const { return false; }
 

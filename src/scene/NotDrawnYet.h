@@ -18,6 +18,7 @@ public:
     void Draw(DS_ABRender&) override {}
     void Update(double) override {}
     void DeviceReset() override {}
+    bool HasNothingToDraw() const override { return true; }
 };
 
 // The runtime object of a layer whose drawing is not built yet: notes its class in the scene

@@ -147,3 +147,27 @@ bool Contains(const SceneView& view, const MediaRectangle& rectangle, float x, f
 }
 
 }  // namespace lumetra
+
+namespace lumetra {
+
+bool IsOffSurface(const SceneView& view, const Quad& quad, const D3DXMATRIX& object) {
+    const D3DXMATRIX m = view.WorldViewProjection(object);
+    // Corners beyond each edge of clip space: left, right, bottom, top.
+    int beyond[4] = {0, 0, 0, 0};
+    for (const QuadVertex& corner : quad) {
+        const D3DXVECTOR3 p{corner.x, corner.y, corner.z};
+        D3DXVECTOR4 clip;
+        D3DXVec3Transform(&clip, &p, &m);
+        if (!(clip.w > 0)) return false;  // not a flat placement: leave it to the clipper
+        beyond[0] += clip.x <= -clip.w;
+        beyond[1] += clip.x >= clip.w;
+        beyond[2] += clip.y <= -clip.w;
+        beyond[3] += clip.y >= clip.w;
+    }
+    for (int count : beyond) {
+        if (count == 4) return true;
+    }
+    return false;
+}
+
+}  // namespace lumetra

@@ -98,6 +98,10 @@ private:
     float zoomX_ = 1, zoomY_ = 1;  // the placement zoom
 };
 
+// Whether a quad placed by `object` (picture pixels) lies wholly outside the surface, so
+// that drawing it could not change a pixel: every corner beyond the same edge.
+bool IsOffSurface(const SceneView& view, const Quad& quad, const D3DXMATRIX& object);
+
 // Whether a point on the back buffer (pixels) lies on a rectangle of the picture (picture
 // pixels, edges included), through the view.
 bool Contains(const SceneView& view, const MediaRectangle& rectangle, float x, float y);

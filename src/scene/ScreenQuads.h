@@ -78,6 +78,7 @@ struct ColorOverlayQuad : ScreenQuadT<ColorOverlayVertex, D3DFVF_XYZRHW | D3DFVF
         for (auto& v : vertices) v.colour = (v.colour & 0x00FFFFFFu) | (DWORD{alpha} << 24);
         Changed();
     }
+    uint8_t Alpha() const { return static_cast<uint8_t>(vertices[0].colour >> 24); }
 };
 
 struct TexturedOverlayVertex {

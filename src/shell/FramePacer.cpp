@@ -1,5 +1,7 @@
 #include "shell/FramePacer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "shell/SettingsStore.h"
@@ -42,11 +44,33 @@ bool FramePacer::TakeTimerFrame(uint32_t periodMs) {
     return true;
 }
 
+int FramePacer::WaitMs(int longest) {
+    int wait = longest;
+    if (timerDueMs_) {
+        const uint64_t now = clock_.TimerMs();
+        const uint64_t left = *timerDueMs_ > now ? *timerDueMs_ - now : 0;
+        if (left < uint64_t(wait)) wait = static_cast<int>(left);
+    }
+    const double now = clock_.Now();
+    if (now >= 0) {
+        // A loop frame needs the clock strictly past the deadline: one millisecond beyond.
+        const double left = (nextFrameTime_ - now) * 1000.0;
+        if (left < wait) wait = left < 0 ? 0 : static_cast<int>(std::floor(left)) + 1;
+    }
+    return std::max(wait, 0);
+}
+
 void RunFrameLoop(LoopHost& host, FramePacer& pacer) {
     while (!host.QuitRequested()) {
+        if (host.Suspended()) {
+            if (!host.DispatchEvent()) host.WaitForEvents(kWaitForever);
+            // Resumed: frames start again a period or two from now, not all at once.
+            if (!host.Suspended()) pacer.ArmTimer(host.CurrentFramePeriodMs());
+            continue;
+        }
         if (pacer.TakeTimerFrame(host.CurrentFramePeriodMs())) host.RunFrame();
         if (pacer.TakeLoopFrame(host.CurrentFramePeriodMs())) host.RunFrame();
-        if (!host.DispatchEvent()) host.WaitForEvents(kIdleWaitMs);
+        if (!host.DispatchEvent()) host.WaitForEvents(pacer.WaitMs(kIdleWaitMs));
     }
 }
 

@@ -2,7 +2,8 @@
 // Frame pacing of the player's one loop. The loop polls for events; whenever the frame
 // deadline has passed it runs a frame and sets the next deadline one frame period after a
 // fresh clock reading; when no event was waiting it waits 5 ms (for events, so it never
-// spins). A frame timer keeps frames coming where the loop's own deadline does not (a
+// spins), cut short when the next frame is due sooner. While the host is suspended it runs no frame and waits for events without a
+// timeout; on leaving the suspension the timer is armed again. A frame timer keeps frames coming where the loop's own deadline does not (a
 // clock without a counter, or a modal loop owning the events): arming it moves the loop's
 // deadline two periods away and makes the timer fire one period later, when it is armed
 // again and a frame runs.
@@ -14,6 +15,8 @@
 namespace lumetra {
 
 inline constexpr int kIdleWaitMs = 5;
+// A wait with no timeout: until an event or a signal arrives.
+inline constexpr int kWaitForever = -1;
 // The autorun command waits this long before starting, so the desktop is ready.
 inline constexpr uint32_t kDelayedStartMs = 5000;
 // Time given to a running player to leave after it was asked to close.
@@ -59,6 +62,11 @@ public:
     // returns true.
     bool TakeTimerFrame(uint32_t periodMs);
 
+    // How long the loop may wait for events: `longest`, or less when the timer or the loop's
+    // deadline comes sooner (so a frame is not up to a whole wait late). The loop's deadline
+    // counts only when the clock reads.
+    int WaitMs(int longest);
+
     double NextFrameTime() const { return nextFrameTime_; }
     std::optional<uint64_t> TimerDueMs() const { return timerDueMs_; }
 
@@ -80,6 +88,9 @@ public:
     // The current frame period (a new "Sleep time" takes effect at the next deadline).
     virtual uint32_t CurrentFramePeriodMs() = 0;
     virtual bool QuitRequested() = 0;
+    // True while there is nothing to draw (suspended): the loop then runs no frame and waits
+    // for events with no timeout, so the process sleeps until a message or a signal.
+    virtual bool Suspended() { return false; }
 };
 
 // Runs the loop until the host asks to quit. The caller arms the timer first (end of

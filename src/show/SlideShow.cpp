@@ -86,7 +86,9 @@ void DS_SlideContainer::Prepare(SceneContext& scene) {
 void DS_SlideContainer::Render() {
     if (!light) return;
     int users = light->UsesSceneCopy() ? 1 : 0;
-    for (const auto& object : visualObjects) users += object->UsesBackground() ? 1 : 0;
+    for (const auto& object : visualObjects) {
+        users += object && !object->HasNothingToDraw() && object->UsesBackground() ? 1 : 0;
+    }
     if (users > 0) light->BeginSceneCopy();
     light->DrawBackground(0);
     light->DrawObjects(visualObjects, users);
@@ -238,7 +240,11 @@ void DS_SlideShow_Light::Render(float frame) {
     if (!currentSlide_) return;
     (void)frame;
     currentSlide_->Render();
-    if (fadeQuad_ && currentSlide_->light) currentSlide_->light->DrawColorOverlay(*fadeQuad_);
+    // The fade is blended over the whole screen: at alpha 0 (most of a slide's time, and
+    // always in a show of one slide) it would change no pixel.
+    if (fadeQuad_ && fadeQuad_->Alpha() != 0 && currentSlide_->light) {
+        currentSlide_->light->DrawColorOverlay(*fadeQuad_);
+    }
 }
 
 void DS_SlideShow_Light::OnDeviceLost() {

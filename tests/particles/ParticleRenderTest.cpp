@@ -78,7 +78,9 @@ TEST_F(ParticleRender, SeekingShowsTheDemoAsItsPlayWould) {
     player->Seek(17.0f, 1 / 30.0f);
     player->Render();
     const ImageDifference seeked = CompareImages(Screen(), *reference);
-    EXPECT_LT(seeked.mean, 6.0);
+    // Two frames of the rain with the drops in other places differ by about 6 to 7 on the
+    // mean; the first slide instead of the second differs by over 20.
+    EXPECT_LT(seeked.mean, 10.0);
     // Without the seek the first slide shows.
     Play(BuiltinDemo());
     player->FrameMove(17.0f);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "support/Pictures.h"
 #include "base/Random.h"
@@ -160,6 +161,57 @@ TEST_F(ShowFixture, FadesThroughBlackAtTheChange) {
     }
 }
 
+// Draws made with each vertex format in the calls recorded since the last ClearCalls: the
+// fade is the one XYZRHW | DIFFUSE quad, the picture and the borders are XYZ | TEX1.
+std::map<DWORD, int> DrawsByFormat(const RecordingDevice& device) {
+    std::map<DWORD, int> draws;
+    DWORD fvf = 0;
+    for (const auto& call : device.Calls()) {
+        if (call.name == "SetFVF") fvf = DWORD(call.args[0]);
+        if (call.name == "DrawPrimitive") ++draws[fvf];
+    }
+    return draws;
+}
+constexpr DWORD kFadeFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+
+TEST_F(ShowFixture, TheFadeIsDrawnOnlyWhileItDarkensTheScreen) {
+    player.Load(Document({{1, 10, 1}, {1, 10, 1}}));
+    player.SetPicturePosition(kPlacementFill);  // the picture covers the screen: no border either
+    const struct {
+        float t;
+        int fades;
+    } frames[] = {{0, 0}, {5, 0}, {10.5f, 1}, {11.5f, 1}, {12, 1}, {13, 0}, {20, 0}};
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.t);
+        player.FrameMove(frame.t);
+        device.ClearCalls();
+        player.Render();
+        const auto draws = DrawsByFormat(device);
+        EXPECT_EQ(draws.count(kFadeFormat) ? draws.at(kFadeFormat) : 0, frame.fades);
+        EXPECT_EQ(draws.at(D3DFVF_XYZ | D3DFVF_TEX1), 1);  // the picture alone
+        EXPECT_EQ(Alpha() != 0, frame.fades == 1);
+    }
+}
+
+TEST_F(ShowFixture, BordersAreDrawnOnlyWhereTheyShow) {
+    // An 8 × 8 picture on 64 × 48: fitted, the left and right borders show; filled or
+    // stretched, none does.
+    player.Load(Document({{1, 10, 1}}));
+    player.FrameMove(0);
+    const struct {
+        int mode;
+        int quads;  // picture and borders
+    } cases[] = {{kPlacementFit, 3}, {kPlacementFill, 1}, {kPlacementStretch, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        player.SetPicturePosition(c.mode);
+        player.FrameMove(1);
+        device.ClearCalls();
+        player.Render();
+        EXPECT_EQ(DrawsByFormat(device).at(D3DFVF_XYZ | D3DFVF_TEX1), c.quads);
+    }
+}
+
 TEST_F(ShowFixture, SeekingFindsTheSlideAndFadeOfAnyMoment) {
     // Two slides of 12 s (fade-in 1, hold 10, fade-out 1); the first is shown from -1.
     player.Load(Document({{1, 10, 1}, {1, 10, 1}}));
@@ -307,6 +359,54 @@ TEST_F(ShowFixture, ObjectsThatReadTheBackgroundSeeWhatWasDrawnBeforeThem) {
     slide.visualObjects = {std::make_shared<ProbeObject>(false, log, "D", device)};
     player.Render();
     EXPECT_EQ(log, (std::vector<std::string>{"D screen bg=" + picture}));
+}
+
+TEST_F(ShowFixture, ThePictureIsDrawnOpaqueOnTheBackBufferOnly) {
+    player.Load(Document({{1, 10, 1}}));
+    player.FrameMove(0);
+    const auto pictureWrites = [&] {
+        // The colour-write mask in force at the picture's draw (the first draw of the frame).
+        DWORD writes = 0;
+        device.GetRenderState(D3DRS_COLORWRITEENABLE, &writes);
+        for (const auto& call : device.Calls()) {
+            if (call.name == "SetRenderState" && call.args[0] == double(D3DRS_COLORWRITEENABLE))
+                writes = DWORD(call.args[1]);
+            if (call.name == "DrawPrimitive") return writes;
+        }
+        return DWORD(0);
+    };
+    device.ClearCalls();
+    player.Render();
+    EXPECT_EQ(pictureWrites(), 0xFu);
+    DWORD after = 0;
+    device.GetRenderState(D3DRS_COLORWRITEENABLE, &after);
+    EXPECT_EQ(after, 7u);  // the rest of the scene draws colour only, as before
+
+    // Drawn into the scene copy (something reads the background), its alpha is left alone.
+    std::weak_ptr<Texture> copy;
+    player.Root().CurrentSlide()->visualObjects = {std::make_shared<CopyReader>(copy)};
+    device.ClearCalls();
+    player.Render();
+    EXPECT_EQ(pictureWrites(), 7u);
+}
+
+// A layer that would read the background but has nothing to draw this frame.
+class IdleReader : public ProbeObject {
+public:
+    using ProbeObject::ProbeObject;
+    bool HasNothingToDraw() const override { return true; }
+};
+
+TEST_F(ShowFixture, LayersWithNothingToDrawAreSkippedWithTheirSceneCopy) {
+    player.Load(Document({{1, 10, 1}}));
+    player.FrameMove(0);
+    std::vector<std::string> log;
+    player.Root().CurrentSlide()->visualObjects = {
+        std::make_shared<IdleReader>(true, log, "idle", device)};
+    device.ClearCalls();
+    player.Render();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(device.Count("SetRenderTarget"), 0u);  // no scene copy made or used
 }
 
 TEST_F(ShowFixture, TargetsNestAndRestoreTheirSizes) {

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -107,6 +108,14 @@ TEST_F(PlayerCli, OutputsThatCannotBeWrittenAreSaidAndFail) {
         EXPECT_EQ(outcome.status, 1);
         EXPECT_NE(outcome.err.find("lumetra: cannot"), std::string::npos) << outcome.err;
     }
+    // A frame that cannot be written in the middle of a run (its name is taken by a folder):
+    // the frames are written on a writer thread, and the run still ends with the failure.
+    fs::create_directories(dir / "frames/frame-00002.png");
+    const Outcome midway =
+        Player("--headless --frames 6 --size 32x18 --out " + (dir / "frames").string());
+    EXPECT_EQ(midway.status, 1);
+    EXPECT_NE(midway.err.find("frame-00002.png"), std::string::npos) << midway.err;
+    EXPECT_TRUE(fs::exists(dir / "frames/frame-00001.png"));
 }
 
 TEST_F(PlayerCli, PlaysWithoutALibraryAndWithPicturesThatDoNotDecode) {
@@ -177,7 +186,12 @@ TEST_F(PlayerCli, EveryClassLoadsAndPlaysShowingItsPicture) {
         const Outcome play =
             Player("--headless --frames 1 --size 32x18 --screenshot " + shot + " " + doc);
         EXPECT_EQ(play.status, 0) << play.err;
-        EXPECT_EQ(Centre(shot), 0x336699u);
+        // The water's specular highlight may brighten the picture a little.
+        const uint32_t centre = Centre(shot);
+        for (int shift : {0, 8, 16}) {
+            const int got = int((centre >> shift) & 0xFF), want = int((0x336699u >> shift) & 0xFF);
+            EXPECT_LE(std::abs(got - want), 8) << std::hex << centre;
+        }
         if (last) {
             // One line names the classes not drawn yet: this light's, if any, and the layers'.
             const auto at = play.err.find("not drawn yet");

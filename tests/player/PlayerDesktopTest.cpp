@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "platform/audio/AudioTestSupport.h"
@@ -258,6 +259,70 @@ TEST_F(PlayerDesktop, ShowsTheSceneAsTheDesktopAndObeysItsMessages) {
     EXPECT_EQ(Exit(player), 0);
     EXPECT_EQ(Settings(), settingsBefore);
     EXPECT_EQ(Message("--quit"), 1);  // nobody left to tell
+}
+
+TEST_F(PlayerDesktop, EveryPresentPathShowsTheSameScene) {
+    // Software GL presents through MIT-SHM by default; the EGL swap stays for GPUs (and can
+    // be forced). --verbose says which one runs.
+    const struct {
+        const char* path;
+        const char* said;
+    } paths[] = {{"", "MIT-SHM"}, {"shm", "MIT-SHM"}, {"swap", "swapped"}};
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        const fs::path errors = dir / "errors.txt";
+        const pid_t player = Start({"--verbose", (dir / "scene.lumetra").string()},
+                                   {std::string("LUMETRA_PRESENT=") + p.path}, errors);
+        ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+        const int cx = DisplayWidth(display, 0) / 2, cy = DisplayHeight(display, 0) / 2;
+        EXPECT_TRUE(WaitFor([&] { return RootPixel(cx, cy) == 0x2288CC; })) << std::hex << RootPixel(cx, cy);
+        EXPECT_EQ(Message("--quit"), 0);
+        EXPECT_EQ(Exit(player), 0);
+        std::ifstream in(errors);
+        const std::string said(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(said.find("frames are presented by"), std::string::npos) << said;
+        EXPECT_NE(said.find(p.said), std::string::npos) << said;
+        EXPECT_NE(said.find("first frame presented"), std::string::npos) << said;
+    }
+}
+
+// Voluntary context switches of each thread of a process: each one a wait that ended.
+std::map<std::string, long> ThreadWakeUps(pid_t pid) {
+    std::map<std::string, long> wakeUps;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                wakeUps[task.path().filename().string()] = std::stol(line.substr(24));
+        }
+    }
+    return wakeUps;
+}
+
+TEST_F(PlayerDesktop, ASuspendedPlayerSleepsUntilAMessage) {
+    const pid_t player = Start({(dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+    const Window window = PlayerWindows()[0];
+    ASSERT_EQ(Message("--suspend"), 0);
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(window); }));
+    std::this_thread::sleep_for(200ms);  // the suspension's own work is done
+    // No thread wakes: the frame loop waits with no timeout and the sound output is paused.
+    const auto before = ThreadWakeUps(player);
+    ASSERT_FALSE(before.empty());
+    std::this_thread::sleep_for(1s);
+    long wakeUps = 0;
+    for (const auto& [thread, count] : ThreadWakeUps(player)) {
+        const auto earlier = before.find(thread);
+        wakeUps += count - (earlier != before.end() ? earlier->second : 0);
+    }
+    EXPECT_EQ(wakeUps, 0) << "wake-ups of the suspended player";
+    // And a message still wakes it at once.
+    EXPECT_EQ(Message("--resume"), 0);
+    EXPECT_TRUE(WaitFor([&] { return Viewable(window); }));
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(player), 0);
 }
 
 TEST_F(PlayerDesktop, ASecondPlayerReplacesTheFirst) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace lumetra {
@@ -62,18 +63,28 @@ public:
     bool DispatchEvent() override {
         if (pendingEvents == 0) return false;
         --pendingEvents;
-        clock_.ms += 0.1;
+        clock_.ms += eventMs;
         return true;
     }
     void WaitForEvents(int timeoutMs) override {
         waits.push_back(timeoutMs);
+        if (timeoutMs == kWaitForever) {
+            // Asleep until the next message: the resume.
+            clock_.ms = std::max(clock_.ms, resumeAtMs);
+            suspended = false;
+            return;
+        }
         clock_.ms += timeoutMs;
     }
+    bool Suspended() override { return suspended; }
     void RunFrame() override { frameTimesMs.push_back(clock_.ms); }
     uint32_t CurrentFramePeriodMs() override { return FramePeriodMs(sleepTime); }
     bool QuitRequested() override { return clock_.ms >= quitAtMs; }
 
     int pendingEvents = 0;
+    double eventMs = 0.1;  // what handling one event costs
+    bool suspended = false;
+    double resumeAtMs = 0;
     uint32_t sleepTime = 1;
     double quitAtMs = 0;
     std::vector<int> waits;
@@ -112,6 +123,40 @@ TEST(FrameLoopTest, WaitingEventsAreHandledWithoutWaitingAndANewPeriodApplies) {
     EXPECT_EQ(host.waits.size(), 40u) << "three events handled at once, then 5 ms waits";
     ASSERT_GE(host.frameTimesMs.size(), 2u);
     EXPECT_NEAR(host.frameTimesMs[1] - host.frameTimesMs[0], 10.0, 0.2);
+}
+
+TEST(FrameLoopTest, AWaitEndsWhenTheNextFrameIsDue) {
+    // An event costing 3 ms puts the 5 ms waits out of step with the 30 ms timer: the last
+    // wait is cut to 2 ms, and the frame comes at 30 ms, not at 33.
+    FakeClock clock;
+    FramePacer pacer(clock);
+    FakeHost host(clock);
+    host.pendingEvents = 1;
+    host.eventMs = 3;
+    host.quitAtMs = 31;
+    pacer.ArmTimer(host.CurrentFramePeriodMs());
+    RunFrameLoop(host, pacer);
+    EXPECT_EQ(host.waits, (std::vector<int>{5, 5, 5, 5, 5, 2, 5}));
+    EXPECT_EQ(host.frameTimesMs, std::vector<double>{30.0});
+}
+
+TEST(FrameLoopTest, ASuspendedLoopSleepsUntilAMessageThenPacesFramesAfresh) {
+    FakeClock clock;
+    FramePacer pacer(clock);
+    FakeHost host(clock);
+    pacer.ArmTimer(host.CurrentFramePeriodMs());
+    host.suspended = true;
+    host.resumeAtMs = 5000;
+    host.quitAtMs = 5100;
+    RunFrameLoop(host, pacer);
+    // One wait without a timeout covers the five suspended seconds: no wake-up, no frame.
+    ASSERT_FALSE(host.waits.empty());
+    EXPECT_EQ(host.waits[0], kWaitForever);
+    EXPECT_EQ(std::count(host.waits.begin(), host.waits.end(), kWaitForever), 1);
+    ASSERT_FALSE(host.frameTimesMs.empty());
+    // Resumed, frames come a period after the message, not all the missed ones at once.
+    EXPECT_DOUBLE_EQ(host.frameTimesMs[0], 5030.0);
+    EXPECT_EQ(host.frameTimesMs.size(), 3u);
 }
 
 TEST(StartRulesTest, OnlyTheSingleArgumentDashDDelaysStart) {

@@ -24,6 +24,7 @@
 
 #include "MotionEffectResources.h"
 #include "ScreenEffectResources.h"
+#include "LightPictures.h"
 #include "document/Archive.h"
 
 namespace {
@@ -250,6 +251,13 @@ int main(int argc, char** argv) {
             Write(dds / std::to_string(picture.number), PictureResource({Png(picture.width, picture.height, [&](float u, float v) {
                       float c[4];
                       picture.texel(u, v, c);
+                      return Rgba{c[0], c[1], c[2], c[3]};
+                  })}));
+        }
+        // 40, 58, 59, 60: the lights' pictures (glyph strip, highlights, ball shadow).
+        for (const auto& p : lumetra::resgen::LightPictures()) {
+            Write(dds / std::to_string(p.number), PictureResource({Png(p.width, p.height, [&](float u, float v) {
+                      const auto c = p.shade(u, v);
                       return Rgba{c[0], c[1], c[2], c[3]};
                   })}));
         }

@@ -1,10 +1,16 @@
 // Cost of drawing through the device against the same work in plain OpenGL, on the same
 // software renderer: one full-screen textured quad at 1920×1080 (fixed-function and effect
-// paths), and 10,000 small quads each with a texture and a texture-factor change (the
-// particle case). Each iteration ends with glFinish, so the figures are whole frames; they
-// are wall-clock times, since llvmpipe renders on its own threads.
+// paths, and with colour writes limited to RGB, which keeps it from being drawn opaque), and
+// 10,000 small quads each with a texture and a texture-factor change (the
+// particle case). Each case is one benchmark whose iterations draw a device frame and then
+// the plain-GL frame, each on its own context and ending with glFinish: the two are
+// interleaved, so load on the machine falls on both alike, and the counters give each one's
+// milliseconds and their ratio in the same run. Every case runs at least 3 s; the figures are
+// wall-clock times, since llvmpipe renders on its own threads.
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +18,7 @@
 
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/render/EglContext.h"
+#include "platform/render/GlContext.h"
 #include "platform/render/Effect.h"
 
 namespace lumetra {
@@ -76,81 +83,6 @@ shader Copy [[ void main() { lm_Color = texture(PictureSampler, lm_TexCoord0) * 
 technique T { pass P { PixelShader = Copy; } }
 )";
 
-void FullScreenQuadThroughDevice(benchmark::State& state, bool effectPath) {
-    auto device = CreateHeadlessDevice(kWidth, kHeight);
-    if (!device) {
-        state.SkipWithError("no headless device");
-        return;
-    }
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    auto texture = MakeTexture(*device, 1024, 1);
-    auto vb = MakeBuffer(*device, Quad(0, 0, float(kWidth), float(kHeight)));
-    device->SetFVF(kFvf);
-    device->SetStreamSource(0, vb, 0, sizeof(Vertex));
-    device->SetTexture(0, texture);
-    std::shared_ptr<Effect> effect;
-    if (effectPath) {
-        effect =
-            device->CreateEffect({reinterpret_cast<const uint8_t*>(kEffect), sizeof kEffect - 1});
-        effect->SetTexture("Picture", texture);
-    }
-    for (auto _ : state) {
-        device->BeginScene();
-        if (effect) {
-            UINT passes;
-            effect->Begin(&passes, 0);
-            effect->BeginPass(0);
-            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-            effect->EndPass();
-            effect->End();
-        } else {
-            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-        }
-        device->EndScene();
-        device->Finish();
-    }
-}
-
-void BM_FullScreenQuad_FixedFunction(benchmark::State& state) {
-    FullScreenQuadThroughDevice(state, false);
-}
-void BM_FullScreenQuad_Effect(benchmark::State& state) {
-    FullScreenQuadThroughDevice(state, true);
-}
-
-void BM_Particles_Device(benchmark::State& state) {
-    auto device = CreateHeadlessDevice(kParticleTarget, kParticleTarget);
-    if (!device) {
-        state.SkipWithError("no headless device");
-        return;
-    }
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-    std::shared_ptr<Texture> textures[2] = {MakeTexture(*device, 16, 1),
-                                            MakeTexture(*device, 16, 2)};
-    auto vb = MakeBuffer(*device, Particles());
-    device->SetFVF(kFvf);
-    device->SetStreamSource(0, vb, 0, sizeof(Vertex));
-    for (auto _ : state) {
-        device->BeginScene();
-        for (int i = 0; i < kParticles; ++i) {
-            device->SetTexture(0, textures[i & 1]);
-            device->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(i & 0xFF, 255, 255, 255));
-            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, UINT(i) * 4, 2);
-        }
-        device->EndScene();
-        device->Finish();
-    }
-}
-
 // The same work with plain GL calls on a context of its own.
 class PlainGl {
 public:
@@ -200,16 +132,22 @@ void main() { vec4 t = texture(picture, vTexCoord); colour = vec4(t.rgb, t.a * f
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
     }
-    ~PlainGl() {
+    ~PlainGl() { Release(); }
+    // Deletes its objects on its own context and ends the context; the caller then makes the
+    // device's context current again for the device's own clean-up.
+    void Release() {
         if (!context_) return;
+        context_->MakeCurrent();
         glDeleteTextures(GLsizei(textures_.size()), textures_.data());
         glDeleteBuffers(1, &buffer_);
         glDeleteVertexArrays(1, &vao_);
         glDeleteProgram(program_);
         glDeleteTextures(1, &target_);
         glDeleteFramebuffers(1, &framebuffer_);
+        context_.reset();
     }
     bool Ok() const { return context_ != nullptr; }
+    void MakeCurrent() { context_->MakeCurrent(); }
 
     GLuint AddTexture(UINT size, uint8_t seed) {
         GLuint t;
@@ -247,45 +185,162 @@ private:
     std::vector<GLuint> textures_;
 };
 
-void BM_FullScreenQuad_PlainGl(benchmark::State& state) {
-    PlainGl gl(kWidth, kHeight);
-    if (!gl.Ok()) {
-        state.SkipWithError("no EGL context");
-        return;
-    }
-    glBindTexture(GL_TEXTURE_2D, gl.AddTexture(1024, 1));
-    gl.SetVertices(Quad(0, 0, float(kWidth), float(kHeight)));
-    for (auto _ : state) {
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glFinish();
-    }
+// A device on a context the benchmark can make current again between the plain-GL frames.
+struct DeviceOnContext {
+    EglContext* gl = nullptr;
+    std::unique_ptr<Device> device;
+};
+DeviceOnContext MakeDevice(UINT width, UINT height) {
+    DeviceOnContext out;
+    auto context = EglContext::CreateSurfaceless();
+    if (!context) return out;
+    out.gl = context.get();
+    out.device = CreateGlDevice(std::move(context), width, height);
+    return out;
 }
 
-void BM_Particles_PlainGl(benchmark::State& state) {
-    PlainGl gl(kParticleTarget, kParticleTarget);
-    if (!gl.Ok()) {
+// Runs the two frames in turn until the benchmark has enough; the benchmark's own time is
+// the device's, and the counters give both and their ratio.
+void Interleave(benchmark::State& state, DeviceOnContext& d, PlainGl& plain,
+                const std::function<void()>& deviceFrame, const std::function<void()>& plainFrame) {
+    using Clock = std::chrono::steady_clock;
+    double deviceMs = 0, plainMs = 0;
+    for (auto _ : state) {
+        d.gl->MakeCurrent();
+        auto start = Clock::now();
+        deviceFrame();
+        d.device->Finish();
+        const double one = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(one);
+        deviceMs += one * 1000;
+        plain.MakeCurrent();
+        start = Clock::now();
+        plainFrame();
+        glFinish();
+        plainMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    plain.Release();
+    d.gl->MakeCurrent();
+    const double n = double(state.iterations());
+    state.counters["device_ms"] = deviceMs / n;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["ratio"] = plainMs > 0 ? deviceMs / plainMs : 0;
+}
+
+// colourOnly: the colour-write mask RGB (7), as the scene draws; else all four channels, which
+// lets llvmpipe draw the quad as opaque.
+void FullScreenQuad(benchmark::State& state, bool effectPath, bool colourOnly = false) {
+    auto d = MakeDevice(kWidth, kHeight);
+    if (!d.device) {
+        state.SkipWithError("no headless device");
+        return;
+    }
+    Device& device = *d.device;
+    device.SetRenderState(D3DRS_LIGHTING, FALSE);
+    device.SetRenderState(D3DRS_ZENABLE, FALSE);
+    device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    auto texture = MakeTexture(device, 1024, 1);
+    auto vb = MakeBuffer(device, Quad(0, 0, float(kWidth), float(kHeight)));
+    device.SetFVF(kFvf);
+    device.SetStreamSource(0, vb, 0, sizeof(Vertex));
+    device.SetTexture(0, texture);
+    if (colourOnly) device.SetRenderState(D3DRS_COLORWRITEENABLE, 7);
+    std::shared_ptr<Effect> effect;
+    if (effectPath) {
+        effect =
+            device.CreateEffect({reinterpret_cast<const uint8_t*>(kEffect), sizeof kEffect - 1});
+        effect->SetTexture("Picture", texture);
+    }
+    PlainGl plain(kWidth, kHeight);
+    if (!plain.Ok()) {
         state.SkipWithError("no EGL context");
         return;
     }
-    GLuint textures[2] = {gl.AddTexture(16, 1), gl.AddTexture(16, 2)};
-    gl.SetVertices(Particles());
+    glBindTexture(GL_TEXTURE_2D, plain.AddTexture(1024, 1));
+    plain.SetVertices(Quad(0, 0, float(kWidth), float(kHeight)));
+    if (colourOnly) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    Interleave(
+        state, d, plain,
+        [&] {
+            device.BeginScene();
+            if (effect) {
+                UINT passes;
+                effect->Begin(&passes, 0);
+                effect->BeginPass(0);
+                device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+                effect->EndPass();
+                effect->End();
+            } else {
+                device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+            }
+            device.EndScene();
+        },
+        [&] { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
+}
+
+void BM_FullScreenQuad_FixedFunction(benchmark::State& state) {
+    FullScreenQuad(state, false);
+}
+void BM_FullScreenQuad_Effect(benchmark::State& state) {
+    FullScreenQuad(state, true);
+}
+void BM_FullScreenQuad_ColourOnly(benchmark::State& state) {
+    FullScreenQuad(state, false, true);
+}
+
+void BM_Particles(benchmark::State& state) {
+    auto d = MakeDevice(kParticleTarget, kParticleTarget);
+    if (!d.device) {
+        state.SkipWithError("no headless device");
+        return;
+    }
+    Device& device = *d.device;
+    device.SetRenderState(D3DRS_LIGHTING, FALSE);
+    device.SetRenderState(D3DRS_ZENABLE, FALSE);
+    device.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    std::shared_ptr<Texture> textures[2] = {MakeTexture(device, 16, 1), MakeTexture(device, 16, 2)};
+    auto vb = MakeBuffer(device, Particles());
+    device.SetFVF(kFvf);
+    device.SetStreamSource(0, vb, 0, sizeof(Vertex));
+    PlainGl plain(kParticleTarget, kParticleTarget);
+    if (!plain.Ok()) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    GLuint plainTextures[2] = {plain.AddTexture(16, 1), plain.AddTexture(16, 2)};
+    plain.SetVertices(Particles());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    for (auto _ : state) {
-        for (int i = 0; i < kParticles; ++i) {
-            glBindTexture(GL_TEXTURE_2D, textures[i & 1]);
-            glUniform4f(gl.factor_, 1, 1, 1, float(i & 0xFF) / 255.0f);
-            glDrawArrays(GL_TRIANGLE_STRIP, i * 4, 4);
-        }
-        glFinish();
-    }
+    Interleave(
+        state, d, plain,
+        [&] {
+            device.BeginScene();
+            for (int i = 0; i < kParticles; ++i) {
+                device.SetTexture(0, textures[i & 1]);
+                device.SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(i & 0xFF, 255, 255, 255));
+                device.DrawPrimitive(D3DPT_TRIANGLESTRIP, UINT(i) * 4, 2);
+            }
+            device.EndScene();
+        },
+        [&] {
+            for (int i = 0; i < kParticles; ++i) {
+                glBindTexture(GL_TEXTURE_2D, plainTextures[i & 1]);
+                glUniform4f(plain.factor_, 1, 1, 1, float(i & 0xFF) / 255.0f);
+                glDrawArrays(GL_TRIANGLE_STRIP, i * 4, 4);
+            }
+        });
 }
 
-BENCHMARK(BM_FullScreenQuad_PlainGl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FullScreenQuad_FixedFunction)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_FullScreenQuad_Effect)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Particles_PlainGl)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Particles_Device)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+// Long enough to be stable: at least 3 s a case, the device's time as the benchmark's own.
+BENCHMARK(BM_FullScreenQuad_FixedFunction)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_FullScreenQuad_Effect)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_FullScreenQuad_ColourOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 }  // namespace
 }  // namespace lumetra

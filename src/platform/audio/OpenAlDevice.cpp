@@ -374,6 +374,14 @@ public:
 
     MusicPlayer& Music() override { return music_; }
 
+    void PauseOutput(bool paused) override {
+        ALCdevice* device = output_->Device();
+        if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
+        const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+        auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, name));
+        if (call) call(device);
+    }
+
 protected:
     std::shared_ptr<AlOutput> output_;
     AlMusicPlayer music_;

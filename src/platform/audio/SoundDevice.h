@@ -107,6 +107,10 @@ public:
     virtual void SetMasterVolume(uint32_t volume, bool mute) = 0;
     // At shutdown: the master level back to full, every sound and the music stopped.
     virtual void StopOutput() = 0;
+    // While the player is suspended the output is paused: the device's mixing thread stops,
+    // so that nothing in the process wakes until the player resumes. Where the device cannot
+    // pause (no ALC_SOFT_pause_device), it plays on silently as before.
+    virtual void PauseOutput(bool /*paused*/) {}
     virtual MusicPlayer& Music() = 0;
 };
 

@@ -1,8 +1,11 @@
 #include "platform/render/EglContext.h"
 
+#include <map>
+#include <mutex>
 #include <string>
 
 #include <epoxy/egl.h>
+#include <epoxy/gl.h>
 
 #include "platform/render/Diagnostics.h"
 
@@ -24,6 +27,34 @@ std::string EglErrorText() {
     return buffer;
 }
 
+// EGL displays are one per platform and native display in a process, and eglTerminate ends
+// every context on one: two contexts on the surfaceless display (a benchmark comparing the
+// device with plain GL, two headless devices) would lose the other when one goes. So each
+// context holds a use of its display, and the last one terminates it.
+std::map<EGLDisplay, int>& DisplayUses() {
+    static std::map<EGLDisplay, int> uses;
+    return uses;
+}
+std::mutex& DisplayUsesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+bool InitializeDisplay(EGLDisplay display) {
+    if (display == EGL_NO_DISPLAY) return false;
+    std::lock_guard lock(DisplayUsesMutex());
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) return false;
+    ++DisplayUses()[display];
+    return true;
+}
+void ReleaseDisplay(EGLDisplay display) {
+    std::lock_guard lock(DisplayUsesMutex());
+    auto found = DisplayUses().find(display);
+    if (found == DisplayUses().end() || --found->second > 0) return;
+    DisplayUses().erase(found);
+    eglTerminate(display);
+}
+
 bool HasClientExtension(const char* name) {
     const char* all = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     return all && std::string(" ").append(all).append(" ").find(std::string(" ") + name + " ") !=
@@ -32,6 +63,10 @@ bool HasClientExtension(const char* name) {
 
 }  // namespace
 
+bool EglContext::HasSurfaceless() {
+    return HasClientExtension("EGL_MESA_platform_surfaceless");
+}
+
 std::unique_ptr<EglContext> EglContext::CreateSurfaceless() {
     if (!HasClientExtension("EGL_MESA_platform_surfaceless")) {
         ReportRenderError("EGL", "the surfaceless platform is not available");
@@ -39,21 +74,20 @@ std::unique_ptr<EglContext> EglContext::CreateSurfaceless() {
     }
     EGLDisplay display =
         eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+    if (!InitializeDisplay(display)) {
         ReportRenderError("EGL", "cannot initialise the surfaceless display: " + EglErrorText());
         return nullptr;
     }
     if (!eglBindAPI(EGL_OPENGL_API)) {
         ReportRenderError("EGL", "no desktop OpenGL: " + EglErrorText());
-        eglTerminate(display);
+        ReleaseDisplay(display);
         return nullptr;
     }
     EGLContext context =
         eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttributes);
     if (context == EGL_NO_CONTEXT) {
         ReportRenderError("EGL", "cannot create an OpenGL 3.3 core context: " + EglErrorText());
-        eglTerminate(display);
+        ReleaseDisplay(display);
         return nullptr;
     }
     std::unique_ptr<EglContext> out(new EglContext);
@@ -69,10 +103,13 @@ std::unique_ptr<EglContext> EglContext::CreateForX11Window(void* x11Display, uns
         return nullptr;
     }
     EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, x11Display, nullptr);
-    EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor) ||
-        !eglBindAPI(EGL_OPENGL_API)) {
+    if (!InitializeDisplay(display)) {
         ReportRenderError("EGL", "cannot initialise the X11 display: " + EglErrorText());
+        return nullptr;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        ReportRenderError("EGL", "no desktop OpenGL on X11: " + EglErrorText());
+        ReleaseDisplay(display);
         return nullptr;
     }
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
@@ -90,7 +127,7 @@ std::unique_ptr<EglContext> EglContext::CreateForX11Window(void* x11Display, uns
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0) {
         ReportRenderError("EGL", "no window configuration: " + EglErrorText());
-        eglTerminate(display);
+        ReleaseDisplay(display);
         return nullptr;
     }
     EGLSurface surface =
@@ -102,7 +139,7 @@ std::unique_ptr<EglContext> EglContext::CreateForX11Window(void* x11Display, uns
     if (context == EGL_NO_CONTEXT) {
         ReportRenderError("EGL", "cannot create the window context: " + EglErrorText());
         if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-        eglTerminate(display);
+        ReleaseDisplay(display);
         return nullptr;
     }
     std::unique_ptr<EglContext> out(new EglContext);
@@ -118,7 +155,7 @@ EglContext::~EglContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_) eglDestroySurface(display_, surface_);
     if (context_) eglDestroyContext(display_, context_);
-    eglTerminate(display_);
+    ReleaseDisplay(display_);
 }
 
 bool EglContext::MakeCurrent() {
@@ -131,6 +168,23 @@ bool EglContext::MakeCurrent() {
 
 bool EglContext::SwapBuffers() {
     return surface_ && eglSwapBuffers(display_, surface_);
+}
+
+std::string EglContext::PresentPath() const {
+    return surface_ ? "EGL window surface, swapped (" + RendererName() + ")"
+                    : "offscreen (" + RendererName() + ")";
+}
+
+std::string EglContext::RendererName() const {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "unknown renderer";
+}
+
+bool IsSoftwareRenderer(const std::string& rendererName) {
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (rendererName.find(software) != std::string::npos) return true;
+    }
+    return false;
 }
 
 void EglContext::WindowSize(UINT* width, UINT* height) const {

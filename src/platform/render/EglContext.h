@@ -12,6 +12,8 @@ class EglContext final : public GlContext {
 public:
     // Null, with one line on stderr, when EGL or the context cannot be had.
     static std::unique_ptr<EglContext> CreateSurfaceless();
+    // Whether EGL offers the surfaceless platform (Mesa), asked without making anything.
+    static bool HasSurfaceless();
     // display is the window's Xlib Display*, window its XID.
     static std::unique_ptr<EglContext> CreateForX11Window(void* display, unsigned long window);
 
@@ -23,6 +25,10 @@ public:
     bool HasWindow() const override { return surface_ != nullptr; }
     bool SwapBuffers() override;
     void WindowSize(UINT* width, UINT* height) const override;
+    std::string PresentPath() const override;
+
+    // The GL renderer's name (GL_RENDERER) while this context is current.
+    std::string RendererName() const;
 
 private:
     EglContext() = default;
@@ -31,5 +37,9 @@ private:
     void* context_ = nullptr;  // EGLContext
     void* surface_ = nullptr;  // EGLSurface, null when surfaceless
 };
+
+// Whether a GL renderer name is one of Mesa's software rasterisers (llvmpipe, softpipe,
+// swrast): their frames are drawn in client memory.
+bool IsSoftwareRenderer(const std::string& rendererName);
 
 }  // namespace lumetra

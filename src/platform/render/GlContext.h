@@ -3,12 +3,21 @@
 // Mesa's llvmpipe, see EglContext), or on the player's window, made by the windowing layer
 // (HostWindow::CreateGlContext). The device holds its context and makes it current.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/render/D3D9Types.h"
 #include "platform/render/Device.h"
 
 namespace lumetra {
+
+// Memory a frame is read into by a context that shows frames from memory: rows from the top,
+// each pixel B, G, R and a byte that is not shown, `pitch` bytes a row.
+struct FrameMemory {
+    uint8_t* pixels = nullptr;
+    UINT width = 0, height = 0, pitch = 0;
+};
 
 class GlContext {
 public:
@@ -22,6 +31,15 @@ public:
     virtual bool SwapBuffers() = 0;
     // Size of the window surface (0×0 without a window).
     virtual void WindowSize(UINT* width, UINT* height) const = 0;
+
+    // A context that shows frames from memory (software GL, whose swap would send every
+    // frame through the display connection) gives the memory for the next frame: the device
+    // reads its back buffer into it and calls ShowFrameMemory, with no blit and no swap.
+    // Contexts that swap return false, and the device blits into the window and swaps.
+    virtual bool NextFrameMemory(FrameMemory* /*memory*/) { return false; }
+    virtual bool ShowFrameMemory() { return false; }
+    // How frames reach the screen, in a few words (the player's --verbose says it).
+    virtual std::string PresentPath() const { return HasWindow() ? "swap" : "offscreen"; }
 };
 
 // The OpenGL device drawing with `context`, for callers that need no GL header. Null, with

@@ -715,6 +715,19 @@ void GlDevice::WriteRenderTarget(Texture& target, const Image& image) {
 HRESULT GlDevice::Present() {
     if (!context_->HasWindow()) return D3D_OK;
     auto* backBuffer = dynamic_cast<GlTexture*>(GetBackBuffer()->OwnerTexture());
+    FrameMemory memory;
+    if (context_->NextFrameMemory(&memory)) {
+        // Row 0 of the back buffer is the top, as in the memory: one read, no flip.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer->Framebuffer());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, GLint(memory.pitch / 4));
+        glReadPixels(0, 0, GLsizei(std::min(memory.width, backBuffer->Width())),
+                     GLsizei(std::min(memory.height, backBuffer->Height())), GL_BGRA,
+                     GL_UNSIGNED_BYTE, memory.pixels);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, applied_.framebuffer);
+        return context_->ShowFrameMemory() ? D3D_OK : E_FAIL;
+    }
     UINT width = 0, height = 0;
     context_->WindowSize(&width, &height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer->Framebuffer());

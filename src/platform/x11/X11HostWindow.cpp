@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <deque>
@@ -17,6 +19,7 @@
 #include "platform/posix/PrivateFolder.h"
 #include "platform/posix/ShutdownSignals.h"
 #include "platform/render/EglContext.h"
+#include "platform/x11/ShmPresent.h"
 #include "platform/x11/X11Util.h"
 
 namespace lumetra {
@@ -51,6 +54,9 @@ int OnConnectionLost(Display*) {
     DisplayEnded();
     return 0;
 }
+
+// Root window events a shown desktop window follows: other windows' stacking changes.
+constexpr long kRootEvents = SubstructureNotifyMask | PropertyChangeMask;
 
 // How long the player has, once the server hung up, to end through its own shutdown.
 constexpr int kShutdownGraceMs = 2000;
@@ -348,7 +354,7 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
                   "_NET_WM_STATE_SKIP_PAGER"});
         SetCardinal(d, w, "_NET_WM_DESKTOP", 0xFFFFFFFFul);  // on every workspace
         // Stacking changes of other windows, to stay below the icon program's window.
-        XSelectInput(d, root, SubstructureNotifyMask | PropertyChangeMask);
+        XSelectInput(d, root, kRootEvents);
     }
     XFlush(d);
 
@@ -359,6 +365,25 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
 }
 
 std::unique_ptr<GlContext> X11HostWindow::CreateGlContext() {
+    // LUMETRA_PRESENT=swap or =shm forces a path (benchmarks and tests compare them); by
+    // default a software renderer presents through MIT-SHM and a GPU swaps.
+    const char* forced = std::getenv("LUMETRA_PRESENT");
+    const std::string path = forced ? forced : "";
+    if (path != "swap") {
+        ShmPresentRequest request;
+        request.display = impl_->display;
+        request.window = impl_->window;
+        request.width = rect_.width;
+        request.height = rect_.height;
+        request.softwareOnly = path != "shm";
+        Impl* impl = impl_.get();
+        request.connectionLost = [impl] { return impl->CheckLost(); };
+        std::string why;
+        if (auto context = CreateShmPresentContext(request, &why)) return context;
+        if (path == "shm") {
+            std::fprintf(stderr, "lumetra: cannot present through MIT-SHM: %s\n", why.c_str());
+        }
+    }
     return EglContext::CreateForX11Window(impl_->display, impl_->window);
 }
 
@@ -373,6 +398,7 @@ void X11HostWindow::Show() {
     XMapWindow(impl_->display, impl_->window);
     shown_ = true;
     if (!preview_) {
+        XSelectInput(impl_->display, DefaultRootWindow(impl_->display), kRootEvents);
         Stacking s = ReadStacking(impl_->display, impl_->window);
         if (s.icons < 0) XLowerWindow(impl_->display, impl_->window);
         KeepStacking();
@@ -382,6 +408,9 @@ void X11HostWindow::Show() {
 
 void X11HostWindow::Hide() {
     XUnmapWindow(impl_->display, impl_->window);
+    // Hidden, the stacking of other windows does not matter: their changes would only wake
+    // a suspended player. Show selects them again and checks the stacking then.
+    if (!preview_) XSelectInput(impl_->display, DefaultRootWindow(impl_->display), NoEventMask);
     shown_ = false;
     XSync(impl_->display, False);  // unmapped when Hide returns
 }

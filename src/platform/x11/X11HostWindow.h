@@ -1,6 +1,6 @@
 #pragma once
 // The host window on X11: a desktop-type window at the primary monitor (RandR) or an
-// ordinary preview window, drawn into through EGL. No X11 header is needed to use it: tests
+// ordinary preview window, drawn into through EGL or shown through MIT-SHM. No X11 header is needed to use it: tests
 // that look at the window from another connection get the Display* and the window's XID as
 // NativeDisplay() and NativeWindow().
 
@@ -44,7 +44,8 @@ public:
     bool PollEvent(HostEvent* event) override;
     void WaitForEvents(int timeoutMs) override;
 
-    // EGL on this window's display and window.
+    // For a software renderer, an offscreen context whose frames are shown through MIT-SHM
+    // (ShmPresent.h); else EGL on this window. LUMETRA_PRESENT=shm or =swap forces one.
     std::unique_ptr<GlContext> CreateGlContext() override;
 
 private:

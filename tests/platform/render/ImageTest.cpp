@@ -54,6 +54,20 @@ TEST(ImageDecoding, PngRoundTripKeepsPixelsAndReportsTheFileFormat) {
     EXPECT_EQ(decoded->image.pixels, image.pixels);
 }
 
+TEST(ImageDecoding, PngOfAnOpaqueFormatIsWrittenOpaqueAndTooFewPixelsAreRefused) {
+    test::TempDir dir;
+    const std::string path = dir / "x8.png";
+    // X8R8G8B8: the fourth byte is not alpha, whatever it holds.
+    Image opaque{2, 1, D3DFMT_X8R8G8B8, {10, 20, 30, 0, 40, 50, 60, 7}};
+    ASSERT_TRUE(WritePng(path, opaque));
+    std::string error;
+    auto read = ReadPng(path, &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->pixels, (std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 255}));
+    EXPECT_FALSE(WritePng(path, Image{4, 4, D3DFMT_A8R8G8B8, std::vector<uint8_t>(8)}));
+    EXPECT_FALSE(WritePng(std::filesystem::path(dir / "none").append("x.png").string(), opaque));
+}
+
 TEST(ImageDecoding, UncompressedDdsFormatsAreMatchedByTheirMasks) {
     struct Case {
         const char* name;
