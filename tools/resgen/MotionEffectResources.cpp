@@ -126,8 +126,8 @@ vec4 EffectColour(vec2 uv) {
 }
 
 // 104: over the effect's own area: "Noise" redraws the picture shifted by a scrolling noise;
-// "ColorWaves" lays one wave of "base_color" where the picture, seen shifted along the fall,
-// is brighter than "treshold".
+// "ColorWaves" lays one wave of "base_color", a band carried along the fall, where the
+// picture seen shifted along the fall is brighter than "treshold".
 std::string Waterfall() {
     return R"(lumetra_effect 1
 parameter texture Mask;
@@ -162,7 +162,12 @@ void main() {
     vec3 seen = texture(BackgroundSampler, lm_TexCoord0 - shift).rgb;
     float light = dot(seen, vec3(0.299, 0.587, 0.114));
     float over = clamp((light - treshold) / max(1.0 - treshold, 0.01), 0.0, 1.0);
-    float a = clamp(over * transluency, 0.0, 1.0) * texture(MaskSampler, lm_TexCoord1).a;
+    // The wave is a soft band across the fall (three to the picture), carried along it by
+    // the shift; its fading hides the jump back when the shift starts again.
+    float along = length(shift);
+    vec2 fall = along > 1e-6 ? -shift / along : vec2(0.0, 1.0);
+    float band = pow(0.5 + 0.5 * cos(6.2831853 * 3.0 * (dot(lm_TexCoord0, fall) - along)), 4.0);
+    float a = clamp(over * transluency * band, 0.0, 1.0) * texture(MaskSampler, lm_TexCoord1).a;
     lm_Color = vec4(base_color, a);
 }
 ]]
