@@ -141,7 +141,7 @@ TEST_F(MotionRender, FireRisesAndFlickersBetweenTwoTimes) {
     EXPECT_GT(CompareImages(early, later).mean, 0.3);
 }
 
-TEST_F(MotionRender, FlameLightWithAndWithoutItsShimmer) {
+TEST_F(MotionRender, FlameLightWithAndWithoutItsShimmerAndWithBorders) {
     for (int shimmer : {1, 0}) {
         auto flame = std::make_shared<DS_FlameLight>();
         flame->shimmerOn.value = shimmer;
@@ -150,6 +150,11 @@ TEST_F(MotionRender, FlameLightWithAndWithoutItsShimmer) {
         EXPECT_TRUE(MatchesGolden(shimmer ? "effects/flame-light-shimmer" : "effects/flame-light",
                                   PlayUntil(1.0f), 4, 0.5));
     }
+    // Fitted on a taller surface: the borders above and below, drawn after the shimmer.
+    auto flame = std::make_shared<DS_FlameLight>();
+    flame->shimmer.strength.SetValue(400);
+    HeadlessPlayerTest::Play(Document({}, flame, 113), 160, 140, test::BuiltLibrary(), kPlacementFit);
+    EXPECT_TRUE(MatchesGolden("effects/flame-light-borders", PlayUntil(1.0f), 4, 0.5));
 }
 
 TEST_F(MotionRender, BrokenInputsPlayWithoutFault) {
