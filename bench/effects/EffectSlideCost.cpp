@@ -1,4 +1,4 @@
-// Headless frame cost of each screen effect and water light on its own slide against the
+// Headless frame cost of each screen effect, water light and the flame light on its own slide against the
 // same slide without it, in one run on one device: median milliseconds a frame (each frame
 // ends with glFinish, so the figures are whole frames on the software renderer). For scale,
 // the cost of the plain slide plus one more full-screen textured quad drawn straight through
@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "base/Random.h"
+#include "effects/CentralEffects.h"
+#include "effects/DirectionEffects.h"
+#include "effects/FireFX.h"
 #include "effects/PictureEffects.h"
 #include "effects/WaterEffects.h"
+#include "lights/FlameLight.h"
 #include "lights/WaterLights.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "player/DocumentSource.h"
@@ -47,6 +51,20 @@ template <class T>
 Layers One() {
     Layers layers;
     layers.push_back(std::make_unique<T>());
+    return layers;
+}
+
+// One layer of T over the whole default picture (1280 × 800), for the members that draw an
+// area of their own.
+template <class T>
+Layers OverThePicture() {
+    auto layer = std::make_unique<T>();
+    layer->area.corner1.value = {0, 0, 0};
+    layer->area.corner2.value = {0, 800, 0};
+    layer->area.corner3.value = {1280, 0, 0};
+    layer->area.corner4.value = {1280, 800, 0};
+    Layers layers;
+    layers.push_back(std::move(layer));
     return layers;
 }
 
@@ -133,6 +151,25 @@ int main(int argc, char** argv) {
              water->usesBackground.value = 1;
              layers.push_back(std::move(water));
              return Slide(std::make_shared<DS_2D_Light>(), std::move(layers));
+         }},
+        {"DS_MoveFX", [] { return Slide(std::make_shared<DS_2D_Light>(), One<DS_MoveFX>()); }},
+        {"DS_WaterfallFX (4 waves)", [] {
+             Layers layers = OverThePicture<DS_WaterfallFX>();
+             auto& fall = static_cast<DS_WaterfallFX&>(*layers.front());
+             fall.waveCount.value = 4;
+             fall.noiseAmplitude.SetValue(100);
+             return Slide(std::make_shared<DS_2D_Light>(), std::move(layers));
+         }},
+        {"DS_ExpandFX", [] { return Slide(std::make_shared<DS_2D_Light>(), One<DS_ExpandFX>()); }},
+        {"DS_RadialWaveFX", [] { return Slide(std::make_shared<DS_2D_Light>(), One<DS_RadialWaveFX>()); }},
+        {"DS_RotationFX", [] { return Slide(std::make_shared<DS_2D_Light>(), One<DS_RotationFX>()); }},
+        {"DS_BendFX", [] { return Slide(std::make_shared<DS_2D_Light>(), OverThePicture<DS_BendFX>()); }},
+        {"DS_FireFX", [] { return Slide(std::make_shared<DS_2D_Light>(), OverThePicture<DS_FireFX>()); }},
+        {"DS_FlameLight", [] { return Slide(std::make_shared<DS_FlameLight>(), {}); }},
+        {"DS_FlameLight (no shimmer)", [] {
+             auto flame = std::make_shared<DS_FlameLight>();
+             flame->shimmerOn.value = 0;
+             return Slide(flame, {});
          }},
         {"FakeUndervater", [] { return Slide(std::make_shared<FakeUndervater>(), {}); }},
         {"FakeLake2D", [] { return Slide(std::make_shared<FakeLake2D>(), {}); }},

@@ -26,7 +26,25 @@ public:
 
     DS_FlameLight();
     void Fields(FieldVisitor& v) override;
-    bool DrawsItsKind() const override { return false; }
+
+    // The base's objects, the shimmer's effect and bump picture (no effect: no shimmer), the
+    // picture and its quads, then the fire's effect and pictures, with no mask.
+    void CreateDeviceObjects() override;
+    void ResetDeviceObjects() override;
+    // The picture, the shimmer quad over it and the flame band along its bottom.
+    void PictureChanged() override;
+    // The picture, then the flame band through the fire's "AsEffect".
+    void DrawBackground(float frame) override;
+    // With the shimmer: the scene copy ends and is drawn through the shimmer; then the borders.
+    void DrawBorders() override;
+    // The fire's phase, the camera, the shimmer's phase and parameters.
+    void Advance(double t) override;
+    // Only a shimmer that is on (1) and has an effect to draw reads the scene copy.
+    bool UsesSceneCopy() const override;
+
+    const PlacedQuad& FireQuad() const { return fireQuad_; }
+    const PlacedQuad& ShimmerQuad() const { return shimmerQuad_; }
+    const std::shared_ptr<Effect>& ShimmerEffect() const { return shimmerEffect_; }
 
     MediaParamT<int> flamesOn{1};
     MediaParamT<int> shimmerOn{1};
@@ -38,6 +56,15 @@ public:
     // them; they are kept so that such a record is written back as it was read.
     DS_ImageFileLink oldImage1;
     DS_ImageFileLink oldImage2;
+
+private:
+    void PlaceFireQuad();
+
+    PlacedQuad fireQuad_;
+    PlacedQuad shimmerQuad_;
+    std::shared_ptr<Effect> shimmerEffect_;
+    std::shared_ptr<Texture> shimmerBump_;
+    float ratio_ = 1.0f;  // picture height ÷ width
 };
 
 }  // namespace lumetra

@@ -22,6 +22,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "MotionEffectResources.h"
 #include "ScreenEffectResources.h"
 #include "LightPictures.h"
 #include "document/Archive.h"
@@ -242,6 +243,17 @@ int main(int argc, char** argv) {
                   lumetra::resgen::WaterBumpTexel(u, v, c);
                   return Rgba{c[0], c[1], c[2], c[3]};
               })}));
+        // 63, 91, 92, 102–106: the moving, fire and shimmer effects; 7, 8, 62, 93, 113: their pictures.
+        for (const auto& [number, text] : lumetra::resgen::MotionEffectFiles()) {
+            Write(out / "RCDATA" / std::to_string(number), std::vector<uint8_t>(text.begin(), text.end()));
+        }
+        for (const auto& picture : lumetra::resgen::MotionPictures()) {
+            Write(dds / std::to_string(picture.number), PictureResource({Png(picture.width, picture.height, [&](float u, float v) {
+                      float c[4];
+                      picture.texel(u, v, c);
+                      return Rgba{c[0], c[1], c[2], c[3]};
+                  })}));
+        }
         // 40, 58, 59, 60: the lights' pictures (glyph strip, highlights, ball shadow).
         for (const auto& p : lumetra::resgen::LightPictures()) {
             Write(dds / std::to_string(p.number), PictureResource({Png(p.width, p.height, [&](float u, float v) {
