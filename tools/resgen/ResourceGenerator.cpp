@@ -22,6 +22,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "ParticleSprites.h"
 #include "ScreenEffectResources.h"
 #include "document/Archive.h"
 
@@ -241,6 +242,14 @@ int main(int argc, char** argv) {
                   lumetra::resgen::WaterBumpTexel(u, v, c);
                   return Rgba{c[0], c[1], c[2], c[3]};
               })}));
+        // 113 to 122: sprites of the creature, swaying and atmosphere layers.
+        for (const auto& sprite : lumetra::resgen::ParticleSprites()) {
+            Write(dds / std::to_string(sprite.number), PictureResource({Png(sprite.width, sprite.height, [&](float u, float v) {
+                      float c[4];
+                      sprite.texel(u, v, c);
+                      return Rgba{c[0], c[1], c[2], c[3]};
+                  })}));
+        }
     } catch (const std::exception& e) {
         std::cerr << "lumetra-resgen: " << e.what() << "\n";
         return 1;
