@@ -222,6 +222,34 @@ void DischargeStrip(float u, float v, float out[4]) {
     Put(out, {0.9f, 0.95f, 1.0f, std::min(1.0f, a)});
 }
 
+// A meadow at noon: a clear sky with a few soft clouds, blue hills far off and a green
+// meadow, lighter in its dips, under them.
+void Meadow(float u, float v, float out[4]) {
+    const float horizon = 0.52f;
+    if (v < horizon) {
+        const float height = (horizon - v) / horizon;  // 1 at the top
+        Colour c{0.62f - 0.3f * height, 0.78f - 0.25f * height, 0.95f - 0.08f * height, 1};
+        const float cloud = Smooth(0.55f, 0.75f, Fractal(u * 5, v * 12, 5, 91)) * Smooth(0.1f, 0.6f, height);
+        c = Over({1, 1, 1, cloud * 0.85f}, c);
+        const float hills = horizon - 0.22f * Fractal(u * 2, 0.3f, 5, 93) + 0.04f;
+        if (v > hills) {
+            const float haze = Fractal(u * 8, v * 8, 3, 95);
+            c = {0.40f + 0.06f * haze, 0.52f + 0.06f * haze, 0.58f, 1};
+        }
+        // A dark line of trees along the foot of the hills.
+        const float trees = horizon - 0.035f * Fractal(u * 24, 0.7f, 3, 99);
+        if (v > trees) c = {0.16f, 0.30f, 0.18f, 1};
+        Put(out, c);
+        return;
+    }
+    const float depth = (v - horizon) / (1 - horizon);
+    const float patches = Fractal(u * 6, v * 10, 4, 97);
+    Colour c{0.30f + 0.12f * patches, 0.55f + 0.15f * patches - 0.1f * depth, 0.18f, 1};
+    const float far = Smooth(0.3f, 0.0f, depth);
+    c = {c.r + (0.45f - c.r) * far * 0.4f, c.g + (0.62f - c.g) * far * 0.4f, c.b + (0.4f - c.b) * far * 0.4f, 1};
+    Put(out, c);
+}
+
 }  // namespace
 
 std::vector<SpritePicture> ParticleSprites() {
@@ -236,6 +264,7 @@ std::vector<SpritePicture> ParticleSprites() {
         {120, 32, 32, Sparkle},
         {121, 64, 256, LightningBolt},
         {122, 256, 64, DischargeStrip},
+        {123, 1280, 800, Meadow},
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The sprites of the creature, swaying and atmosphere layers (library pictures 113 to 122),
-// drawn procedurally: each a texel function over (u, v) in [0, 1)², v down.
+// The sprites of the creature, swaying and atmosphere layers (library pictures 113 to 122)
+// and a meadow to show them over (123), drawn procedurally: each a texel function over (u, v) in [0, 1)², v down.
 
 #include <functional>
 #include <vector>

@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
                   lumetra::resgen::WaterBumpTexel(u, v, c);
                   return Rgba{c[0], c[1], c[2], c[3]};
               })}));
-        // 113 to 122: sprites of the creature, swaying and atmosphere layers.
+        // 113 to 122: sprites of the creature, swaying and atmosphere layers; 123 a meadow.
         for (const auto& sprite : lumetra::resgen::ParticleSprites()) {
             Write(dds / std::to_string(sprite.number), PictureResource({Png(sprite.width, sprite.height, [&](float u, float v) {
                       float c[4];
