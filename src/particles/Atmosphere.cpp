@@ -1,5 +1,6 @@
 #include "particles/Atmosphere.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -179,8 +180,11 @@ void DS_SparkleConstructor::UpdateParticle(Particle& p) {
     Pulse(p, true);
     Colour(p);
     const float b = static_cast<float>(size.value) * p.scale * 0.5f;
-    p.halfWidth = b / 2 + b / 2 * p.pulse;
-    p.halfHeight = b / 2 + p.pulse * p.halfWidth / 2;
+    // A pulse without bounds (a pulse range that is not a number) is held for the size, so
+    // that the sprite stays finite; not a number sizes as pulse 0.
+    const float pulse = std::isnan(p.pulse) ? 0.0f : std::clamp(p.pulse, -100.0f, 100.0f);
+    p.halfWidth = b / 2 + b / 2 * pulse;
+    p.halfHeight = b / 2 + pulse * p.halfWidth / 2;
 }
 
 }  // namespace lumetra

@@ -140,5 +140,30 @@ TEST_F(BadInput, SwaysTiltsAndRotationsAtTheirSingularAngles) {
     }
 }
 
+TEST_F(BadInput, SpritePropertiesThatAreNotNumbersOrHuge) {
+    // The scale and pulse ranges every layer shares: a scale that is not a number counts as
+    // 1, a huge one is held; a pulse rate that is not a number leaves the pulse still.
+    struct Case {
+        float scaleMin, scaleMax, pulseRate, pulseMin;
+    } const cases[] = {
+        {kNaN, 1, 0.5f, 0},
+        {1, 1e38f, 0.5f, 0},
+        {1, 1, kNaN, 0},
+        {1, 1, 1e38f, kNaN},
+    };
+    for (const auto& [name, make] : kLayers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(c.scaleMin) + " " +
+                         std::to_string(c.scaleMax) + " " + std::to_string(c.pulseRate));
+            auto layer = make();
+            layer->count.value = 5;
+            layer->size.value = 16;
+            layer->scaleMin = c.scaleMin, layer->scaleMax = c.scaleMax;
+            layer->pulseRate = c.pulseRate, layer->pulseMin = c.pulseMin;
+            PlayAndCheck(*layer, 5);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumetra
