@@ -129,7 +129,7 @@ TEST_F(Creatures, CourseChangesAtMostOnceASecondOfSlideTimeWhateverTheSpeed) {
 TEST_F(Creatures, BirdsStretchSlowCoursesIntoTheUpperSpeeds) {
     struct Case {
         float vx, vy;
-        float wantVy;  // NAN: checked by range only
+        float wantVy;
     } const cases[] = {
         {-70, -10, -(35 + 10 * 0.3f / 0.7f)},  // a slow descent stretched
         {70, 40, 40},                         // fast enough: kept

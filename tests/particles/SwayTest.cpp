@@ -9,6 +9,7 @@
 #include <set>
 
 #include "ParticleSupport.h"
+#include "params/ControlSet.h"
 #include "particles/StaticSprites.h"
 
 namespace lumetra {
@@ -51,9 +52,18 @@ TEST_F(Sway, TheBoxBoundsTheTurnedSprite) {
         stat.size.value = 40;
         stat.rotation.value = c.rotation;
         stat.rectangle.extra1.value = 400, stat.rectangle.extra2.value = 300;
+        // The box is set through the parameters, so whatever watches them hears of it.
+        struct Watch {
+            std::vector<int> seen;
+            void Left(int v) { seen.push_back(v); }
+            ControlSet<Watch> controls{this};
+        } watch;
+        watch.controls.BindValue(&Watch::Left, stat.rectangle.left);
         Particle p;
         p.aspect = 0.5f;  // 40 × 20
         stat.Spawn(p);
+        ASSERT_EQ(watch.seen.size(), 2u);  // when bound, then when placed
+        EXPECT_EQ(watch.seen.back(), stat.rectangle.left.value);
         EXPECT_FLOAT_EQ(p.halfWidth, 20);
         EXPECT_FLOAT_EQ(p.halfHeight, 10);
         EXPECT_EQ(p.position, (D3DXVECTOR3{400, 300, 0}));
