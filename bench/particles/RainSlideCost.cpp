@@ -1,6 +1,6 @@
-// Headless frame cost of the built-in demo's rain slide against its plain picture slide, in
-// the same run on the same device: median milliseconds a frame (each frame ends with
-// glFinish, so the figure is whole frames on the software renderer).
+// Headless frame cost of the built-in demo's rain and meadow slides against its plain picture
+// slide, in the same run on the same device: median milliseconds a frame (each frame ends
+// with glFinish, so the figure is whole frames on the software renderer).
 //
 //   particle_slide_cost [WIDTHxHEIGHT] [FRAMES]
 
@@ -52,8 +52,14 @@ int main(int argc, char** argv) {
     const double plain = MedianMs(player, *device, 2.0f, frames);
     MedianMs(player, *device, 14.0f, 60);  // through the change
     const double rain = MedianMs(player, *device, 17.0f, frames);
+    // The meadow (birds, rays, grass, flowers, pollen) is fully shown from 48 to 60 s.
+    MedianMs(player, *device, 46.0f, 60);
+    const double meadow = MedianMs(player, *device, 49.0f, frames);
     std::printf("%ux%u, %u frames: rain slide %.2f ms/frame, picture slide %.2f ms/frame, "
                 "ratio %.2f\n",
                 width, height, frames, rain, plain, rain / plain);
+    std::printf("%ux%u, %u frames: meadow slide %.2f ms/frame, picture slide %.2f ms/frame, "
+                "ratio %.2f\n",
+                width, height, frames, meadow, plain, meadow / plain);
     return 0;
 }

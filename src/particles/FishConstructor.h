@@ -12,8 +12,18 @@ public:
     LUMETRA_STORED_CLASS(DS_FishConstructor, 1)
 
     void Fields(FieldVisitor& v) override;
-    // The creatures do not move yet: an inert object, noted by the scene.
-    std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) override;
+    // Stored speeds that are not numbers or beyond any picture are held (SaneSpeed).
+    void AfterLoad() override;
+
+    // A random course within the speeds, a random place in the area; a fish swimming left
+    // faces left (negative half width, mirrored texture).
+    void Spawn(Particle& p) override;
+    // Swims on, turns back once wholly out at the sides or touching the top or bottom, and
+    // once a second of slide time may change course (keeping its horizontal heading).
+    void UpdateParticle(Particle& p) override;
+    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override {
+        RunRules(particles, quads, [this](Particle& p) { DS_FishConstructor::UpdateParticle(p); });
+    }
 
     float maxSpeedX = 80;  // pixels a unit of layer time
     float maxSpeedY = 50;
@@ -25,6 +35,11 @@ public:
     LUMETRA_STORED_CLASS(DS_BirdConstructor, 1)
 
     void Fields(FieldVisitor& v) override;
+    // The fish's rules, then both speeds held to at least 0.7 of their maximum.
+    void UpdateParticle(Particle& p) override;
+    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override {
+        RunRules(particles, quads, [this](Particle& p) { DS_BirdConstructor::UpdateParticle(p); });
+    }
 };
 
 // A fish that fades in and out. Its record frames a complete fish record; the ghost's own
@@ -35,6 +50,12 @@ public:
 
     DS_GhostConstructor();
     void Fields(FieldVisitor& v) override;
+    void Spawn(Particle& p) override;
+    // The fish's rules and the pulse: a ghost faded out reappears elsewhere on a new course.
+    void UpdateParticle(Particle& p) override;
+    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override {
+        RunRules(particles, quads, [this](Particle& p) { DS_GhostConstructor::UpdateParticle(p); });
+    }
 };
 
 }  // namespace lumetra

@@ -49,7 +49,11 @@ void DS_ParticleSystemCtrl::BaseInit(Particle& p) {
     p.right = {1, 0, 0};
     p.up = {0, 1, 0};
     p.position = {100, 100, 0};
-    p.scale = RandomBetween(scaleMin, scaleMax);
+    // A scale range that is not a number gives the plain scale; a huge one is held, so that
+    // sprite sizes stay finite.
+    constexpr float kMaxScale = 1.0e4f;
+    const float scale = RandomBetween(scaleMin, scaleMax);
+    p.scale = std::isnan(scale) ? 1.0f : std::clamp(scale, -kMaxScale, kMaxScale);
     SizeFromScale(p);
 }
 
@@ -61,7 +65,9 @@ void DS_ParticleSystemCtrl::PulseInit(Particle& p) {
     p.pulse = 1;
     p.edge = -1;
     p.edgeFade = 1;
-    p.pulseStep = RandomCoin() ? -pulseRate : pulseRate;
+    // A rate that is not a number leaves the pulse still.
+    const float rate = std::isnan(pulseRate) ? 0.0f : pulseRate;
+    p.pulseStep = RandomCoin() ? -rate : rate;
     Colour(p);
 }
 

@@ -146,14 +146,14 @@ TEST_F(MotionRender, FlameLightWithAndWithoutItsShimmerAndWithBorders) {
         auto flame = std::make_shared<DS_FlameLight>();
         flame->shimmerOn.value = shimmer;
         flame->shimmer.strength.SetValue(400);  // strong enough to see at this size
-        Play(Document({}, flame, 113));
+        Play(Document({}, flame, 124));
         EXPECT_TRUE(MatchesGolden(shimmer ? "effects/flame-light-shimmer" : "effects/flame-light",
                                   PlayUntil(1.0f), 4, 0.5));
     }
     // Fitted on a taller surface: the borders above and below, drawn after the shimmer.
     auto flame = std::make_shared<DS_FlameLight>();
     flame->shimmer.strength.SetValue(400);
-    HeadlessPlayerTest::Play(Document({}, flame, 113), 160, 140, test::BuiltLibrary(), kPlacementFit);
+    HeadlessPlayerTest::Play(Document({}, flame, 124), 160, 140, test::BuiltLibrary(), kPlacementFit);
     EXPECT_TRUE(MatchesGolden("effects/flame-light-borders", PlayUntil(1.0f), 4, 0.5));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -396,6 +397,78 @@ TEST(CreatureRecord, AGhostFramesACompleteFishRecord) {
     EXPECT_FLOAT_EQ(g->maxSpeedX, 30.0f);
     EXPECT_FLOAT_EQ(g->maxSpeedY, 20.0f);
     ExpectSprite(*g, 3, u"Spirits");
+}
+
+TEST(CreatureRecord, EachLayerReadsItsOwnFieldsThenItsBasesAndWritesThemBack) {
+    // Each record as documents hold it: the class's own fields, then the complete records of
+    // its bases; read, checked, and written back byte for byte.
+    struct Case {
+        const char* what;
+        std::function<void(Encoder&)> write;
+        std::function<void(DS_ABObj_Constructor&)> check;
+    } const cases[] = {
+        {"bird",
+         [](Encoder& e) {
+             e.Head(u"DS_BirdConstructor", 1);
+             e.Head(u"DS_FishConstructor", 1).F32(120.0f).F32(-5.0f);
+         },
+         [](DS_ABObj_Constructor& layer) {
+             auto& bird = dynamic_cast<DS_BirdConstructor&>(layer);
+             EXPECT_FLOAT_EQ(bird.maxSpeedX, 120.0f);
+             EXPECT_FLOAT_EQ(bird.maxSpeedY, -5.0f);
+         }},
+        {"discharge",
+         [](Encoder& e) {
+             e.Head(u"DS_DischargeConstructor", 1);
+             e.Head(u"DS_StatObjConstructor", 2).I32(1).I32(2).I32(3).I32(4).I32(-50).I32(60);
+             e.U32(270);
+         },
+         [](DS_ABObj_Constructor& layer) {
+             auto& discharge = dynamic_cast<DS_DischargeConstructor&>(layer);
+             EXPECT_EQ(discharge.rectangle.extra1.value, -50);
+             EXPECT_EQ(discharge.rectangle.extra2.value, 60);
+             EXPECT_EQ(discharge.rotation.value, 270u);
+         }},
+        {"grass",
+         [](Encoder& e) { e.Head(u"DS_GrassConstructor", 1).F32(7.5f); },
+         [](DS_ABObj_Constructor& layer) {
+             EXPECT_FLOAT_EQ(dynamic_cast<DS_GrassConstructor&>(layer).sway, 7.5f);
+         }},
+        {"fog",
+         [](Encoder& e) { e.Head(u"DS_FogConstructor", 1).F32(12.0f).F32(3.0f); },
+         [](DS_ABObj_Constructor& layer) {
+             auto& fog = dynamic_cast<DS_FogConstructor&>(layer);
+             EXPECT_FLOAT_EQ(fog.maxSpeedX, 12.0f);
+             EXPECT_FLOAT_EQ(fog.maxSpeedY, 3.0f);
+             EXPECT_FLOAT_EQ(fog.pulseMin, 0.1f);  // the sprite record's, over fog's default
+         }},
+        {"lightning",
+         [](Encoder& e) { e.Head(u"DS_LightingConstructor", 1); },
+         [](DS_ABObj_Constructor& layer) {
+             EXPECT_EQ(dynamic_cast<DS_LightingConstructor&>(layer).blend.value, 1);
+         }},
+        {"god rays",
+         [](Encoder& e) { e.Head(u"DS_GodRayConstructor", 1).U32(100); },
+         [](DS_ABObj_Constructor& layer) {
+             EXPECT_EQ(dynamic_cast<DS_GodRayConstructor&>(layer).tilt.value, 100u);
+         }},
+        {"sparkles",
+         [](Encoder& e) { e.Head(u"DS_SparkleConstructor", 1); },
+         [](DS_ABObj_Constructor& layer) { EXPECT_NE(dynamic_cast<DS_SparkleConstructor*>(&layer), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Encoder e;
+        c.write(e);
+        SpriteRecord(e, 6, u"Layer");
+        const Bytes stored = e.Take();
+        DS_BaseSpriteProp* sprite = nullptr;
+        auto layer = ReadWhole(stored, sprite);
+        ASSERT_NE(sprite, nullptr);
+        c.check(*layer);
+        ExpectSprite(*sprite, 6, u"Layer");
+        EXPECT_EQ(Saved(*layer), stored);
+    }
 }
 
 TEST(LayerDefaults, LayersStartFromTheirOwnDefaults) {

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "GoldenImage.h"
 #include "ImageCompare.h"
+#include "particles/Atmosphere.h"
+#include "particles/FishConstructor.h"
 #include "particles/FlowConstructor.h"
+#include "particles/StaticSprites.h"
 #include "player/DocumentSource.h"
 #include "support/HeadlessPlayer.h"
 #include "support/SlideDocuments.h"
@@ -67,6 +72,97 @@ TEST_F(ParticleRender, AdditiveFlowInABandBouncingAtItsEdges) {
     layers.push_back(std::move(flow));
     Play(Document(std::move(layers)));
     EXPECT_TRUE(MatchesGolden("particles/flow-2s", PlayUntil(2.0f), 4, 0.5));
+}
+
+// Each layer kind alone over the dark picture (320 × 180), with its own library sprite, at a
+// fixed time.
+TEST_F(ParticleRender, EveryCreatureSwayingAndAtmosphereLayer) {
+    using Layer = std::unique_ptr<DS_ParticleSystemCtrl>;
+    const auto placed = [](auto layer, int x, int y, unsigned rotation) {
+        layer->rectangle.extra1.value = x, layer->rectangle.extra2.value = y;
+        layer->rotation.value = rotation;
+        return layer;
+    };
+    struct Case {
+        const char* golden;
+        float seconds;
+        uint64_t sprite;
+        std::function<Layer()> make;
+    } const cases[] = {
+        {"fish-1.5s", 1.5f, 113, [] {
+             auto fish = std::make_unique<DS_FishConstructor>();
+             fish->count.value = 12, fish->size.value = 28;
+             fish->maxSpeedX = 60, fish->maxSpeedY = 25;
+             return Layer(std::move(fish));
+         }},
+        {"birds-1.5s", 1.5f, 114, [] {
+             auto bird = std::make_unique<DS_BirdConstructor>();
+             bird->count.value = 10, bird->size.value = 56;
+             bird->y1 = 0.6f;
+             return Layer(std::move(bird));
+         }},
+        {"ghosts-1s", 1.0f, 115, [] {
+             auto ghost = std::make_unique<DS_GhostConstructor>();
+             ghost->count.value = 6, ghost->size.value = 40;
+             return Layer(std::move(ghost));
+         }},
+        {"static-object", 0.5f, 116, [&] {
+             auto stat = placed(std::make_unique<DS_StatObjConstructor>(), 160, 90, 30);
+             stat->size.value = 100;
+             return Layer(std::move(stat));
+         }},
+        {"flower-1s", 1.0f, 116, [&] {
+             auto flower = placed(std::make_unique<DS_FlowerConstructor>(), 110, 100, 0);
+             flower->size.value = 120, flower->sway = 12;
+             return Layer(std::move(flower));
+         }},
+        {"discharge-1s", 1.0f, 122, [&] {
+             auto discharge = placed(std::make_unique<DS_DischargeConstructor>(), 160, 90, 90);
+             discharge->size.value = 120, discharge->blend.value = 1;
+             discharge->sheet = true, discharge->frames = 4, discharge->frameRate = 10;
+             discharge->colour.value = 0xFFC080;  // pale blue
+             return Layer(std::move(discharge));
+         }},
+        {"grass-1s", 1.0f, 117, [] {
+             auto grass = std::make_unique<DS_GrassConstructor>();
+             grass->count.value = 140, grass->size.value = 40, grass->sway = 10;
+             grass->scaleMin = 0.6f;
+             return Layer(std::move(grass));
+         }},
+        {"fog-1s", 1.0f, 118, [] {
+             auto fog = std::make_unique<DS_FogConstructor>();
+             fog->count.value = 8, fog->size.value = 160, fog->pulseRate = 0.5f;
+             return Layer(std::move(fog));
+         }},
+        {"lightning-2.2s", 2.2f, 121, [] {
+             auto lightning = std::make_unique<DS_LightingConstructor>();
+             lightning->count.value = 20, lightning->size.value = 150;
+             lightning->colour.value = 0xFFD0B0;
+             return Layer(std::move(lightning));
+         }},
+        {"god-rays-1s", 1.0f, 119, [] {
+             auto rays = std::make_unique<DS_GodRayConstructor>();
+             rays->count.value = 5, rays->size.value = 40, rays->blend.value = 1;
+             rays->pulseRate = 0.3f, rays->pulseMin = 0.3f;
+             rays->colour.value = 0x90E0FF;  // warm
+             return Layer(std::move(rays));
+         }},
+        {"sparkles-1s", 1.0f, 120, [] {
+             auto sparkle = std::make_unique<DS_SparkleConstructor>();
+             sparkle->count.value = 40, sparkle->size.value = 24, sparkle->blend.value = 1;
+             sparkle->pulseRate = 1.0f;
+             return Layer(std::move(sparkle));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        Layer layer = c.make();
+        UseLibraryPicture(*layer, c.sprite);
+        std::vector<std::unique_ptr<DS_ABObj_Constructor>> layers;
+        layers.push_back(std::move(layer));
+        Play(Document(std::move(layers)));
+        EXPECT_TRUE(MatchesGolden(std::string("particles/") + c.golden, PlayUntil(c.seconds), 4, 0.5));
+    }
 }
 
 TEST_F(ParticleRender, SeekingShowsTheDemoAsItsPlayWould) {

@@ -399,7 +399,7 @@ std::vector<GeneratedPicture> MotionPictures() {
         {93, 256, 256, [](float u, float v, float c[4]) { FlameTongueTexel(u, v, 23, c); }},
         {8, 256, 256, TurbulenceTexel},
         {62, 256, 256, ShimmerBumpTexel},
-        {113, 1280, 800, HearthTexel},
+        {124, 1280, 800, HearthTexel},
     };
 }
 

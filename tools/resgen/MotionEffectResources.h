@@ -25,7 +25,7 @@ void TurbulenceTexel(float u, float v, float rgba[4]);
 // shift), opaque.
 void ShimmerBumpTexel(float u, float v, float rgba[4]);
 
-// Picture 113: the demo's hearth at night, a dark stone room whose lower part the flame
+// Picture 124: the demo's hearth at night, a dark stone room whose lower part the flame
 // light sets alight.
 void HearthTexel(float u, float v, float rgba[4]);
 

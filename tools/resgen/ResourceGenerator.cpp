@@ -23,6 +23,7 @@
 #include <stb/stb_image_write.h>
 
 #include "MotionEffectResources.h"
+#include "ParticleSprites.h"
 #include "ScreenEffectResources.h"
 #include "LightPictures.h"
 #include "document/Archive.h"
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
                   lumetra::resgen::WaterBumpTexel(u, v, c);
                   return Rgba{c[0], c[1], c[2], c[3]};
               })}));
-        // 63, 91, 92, 102–106: the moving, fire and shimmer effects; 7, 8, 62, 93, 113: their pictures.
+        // 63, 91, 92, 102–106: the moving, fire and shimmer effects; 7, 8, 62, 93, 124: their pictures.
         for (const auto& [number, text] : lumetra::resgen::MotionEffectFiles()) {
             Write(out / "RCDATA" / std::to_string(number), std::vector<uint8_t>(text.begin(), text.end()));
         }
@@ -251,6 +252,14 @@ int main(int argc, char** argv) {
             Write(dds / std::to_string(picture.number), PictureResource({Png(picture.width, picture.height, [&](float u, float v) {
                       float c[4];
                       picture.texel(u, v, c);
+                      return Rgba{c[0], c[1], c[2], c[3]};
+                  })}));
+        }
+        // 113 to 122: sprites of the creature, swaying and atmosphere layers; 123 a meadow.
+        for (const auto& sprite : lumetra::resgen::ParticleSprites()) {
+            Write(dds / std::to_string(sprite.number), PictureResource({Png(sprite.width, sprite.height, [&](float u, float v) {
+                      float c[4];
+                      sprite.texel(u, v, c);
                       return Rgba{c[0], c[1], c[2], c[3]};
                   })}));
         }
