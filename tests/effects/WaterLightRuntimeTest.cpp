@@ -25,8 +25,9 @@ TEST_F(WaterLightRuntime, UnderwaterLightRedrawsTheSceneCopyThroughItsEffect) {
     underwater.DrawBackground(0);
     test.device.ClearCalls();
     underwater.DrawBorders();
-    // The copy ended, the effect drew the picture quad, then the four borders.
-    EXPECT_EQ(test.device.Count("DrawPrimitive"), 5u);
+    // The copy ended, the effect drew the picture quad, then the borders that show on this
+    // surface (two; the others lie wholly off it and are skipped).
+    EXPECT_EQ(test.device.Count("DrawPrimitive"), 3u);
     const auto& effect = *underwater.effect.EffectInstance();
     EXPECT_EQ(effect.GetCurrentTechnique(), "Main");
     EXPECT_NEAR(Value(effect, "time").at(0), 0.08f * 25 * 0.2f, 1e-5f);
