@@ -126,8 +126,11 @@ void DS_FlowConstructor::EdgeTurns(Particle& p) {
     const auto fades = [this](int edge) {
         return edges[edge].mode.value == DS_BoundControl::kFadeAndReappear;
     };
+    // A free particle wholly inside the area meets no edge: no rule acts on it, only its
+    // turn clock runs.
+    const bool meetsEdge = p.edge != -1 || !InsideArea(p);
     // Bouncing and waiting follow the particle's place every frame.
-    for (int edge = kTop; edge <= kRight; ++edge) {
+    for (int edge = kTop; meetsEdge && edge <= kRight; ++edge) {
         if (!fades(edge) && EdgeStep(p, edge, step)) return;
     }
     // Fading out, coming back and fading in take turns. A frame can take several (the
@@ -141,7 +144,7 @@ void DS_FlowConstructor::EdgeTurns(Particle& p) {
     // A frame of the default period is a turn, even when its step rounds a hair below.
     for (int i = 0; i < kMaxTurns && p.edgeClock >= turn * 0.999f; ++i) {
         p.edgeClock = std::max(0.0f, p.edgeClock - turn);
-        for (int edge = kTop; edge <= kRight; ++edge) {
+        for (int edge = kTop; meetsEdge && edge <= kRight; ++edge) {
             if (fades(edge) && EdgeStep(p, edge, turn)) break;
         }
     }

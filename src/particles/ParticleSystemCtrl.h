@@ -73,6 +73,12 @@ public:
     bool TouchesBottom(const Particle& p) const { return area_.bottom < p.position.y + p.halfHeight; }
     bool TouchesLeft(const Particle& p) const { return area_.left > p.position.x - p.halfWidth; }
     bool TouchesRight(const Particle& p) const { return area_.right < p.position.x + p.halfWidth; }
+    // Wholly inside the area, touching no edge (whichever way the sprite is mirrored).
+    bool InsideArea(const Particle& p) const {
+        const float hw = std::fabs(p.halfWidth), hh = std::fabs(p.halfHeight);
+        return area_.left < p.position.x - hw && p.position.x + hw < area_.right &&
+               area_.top < p.position.y - hh && p.position.y + hh < area_.bottom;
+    }
     // Takes the area's edges once for the frame's edge tests.
     void AreaForFrame() { area_ = {Left(), Right(), Top(), Bottom()}; }
 
