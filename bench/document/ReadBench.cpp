@@ -2,7 +2,8 @@
 //  - a 64 MB document made mostly of stored files, as the player reads it (the stored files
 //    stay views into the loaded bytes) and from a span (one copy first), against memcpy of
 //    the same bytes into a warm buffer and into fresh blocks of the stored files' sizes;
-//  - a document of 100,000 slides, each with its light and camera: items per second.
+//  - a document of 2048 slides (the most a document may hold), each with its light and
+//    camera: items per second.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr size_t kStoredFiles = 64;
 constexpr size_t kFileBytes = 1 << 20;
-constexpr size_t kSlides = 100000;
+constexpr size_t kSlides = 2048;
 
 std::vector<uint8_t> StoredFilesDocument() {
     SceneDocument doc;
