@@ -1,5 +1,7 @@
 #include "MotionEffectResources.h"
 
+#include "ScreenEffectResources.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,55 +10,10 @@ namespace lumetra::resgen {
 
 namespace {
 
-// The screen effects' common frame (as the library's other screen effects have it): "Scale",
-// "Mask" and "Background"; each effect defines `vec4 EffectColour(vec2 uv)`, its colour and
-// its coverage. "Main" lays it over what is drawn by mask × coverage; "MainFX" redraws the
-// scene copy with it mixed in.
+// The screen effects' common frame, with the background mirrored at its edges.
 std::string PictureEffect(const std::string& scaleType, const std::string& declarations,
                           const std::string& body) {
-    const std::string shared = R"(
-float MaskWeight(vec2 uv) { return texture(MaskSampler, uv).a; }
-vec3 BackgroundAt(vec2 uv) { return texture(BackgroundSampler, uv).rgb; }
-)" + body;
-    return "lumetra_effect 1\nparameter " + scaleType + " Scale = " +
-           (scaleType == "float4" ? "1, 1, 1, 1" : "1, 1") + R"(;
-parameter texture Mask;
-parameter texture Background;
-)" + declarations + R"(
-sampler MaskSampler : Mask {
-    AddressU = CLAMP; AddressV = CLAMP; MinFilter = LINEAR; MagFilter = LINEAR;
-}
-sampler BackgroundSampler : Background {
-    AddressU = MIRROR; AddressV = MIRROR; MinFilter = LINEAR; MagFilter = LINEAR;
-}
-shader MainShader [[)" + shared + R"(
-void main() {
-    vec4 c = EffectColour(lm_TexCoord0);
-    lm_Color = vec4(c.rgb, clamp(c.a * MaskWeight(lm_TexCoord0), 0.0, 1.0));
-}
-]]
-shader MainFXShader [[)" + shared + R"(
-void main() {
-    vec4 c = EffectColour(lm_TexCoord0);
-    float w = clamp(c.a * MaskWeight(lm_TexCoord0), 0.0, 1.0);
-    lm_Color = vec4(mix(BackgroundAt(lm_TexCoord0), c.rgb, w), 1.0);
-}
-]]
-technique Main {
-    pass P0 {
-        ZEnable = FALSE; CullMode = NONE;
-        AlphaBlendEnable = TRUE; SrcBlend = SRCALPHA; DestBlend = INVSRCALPHA; BlendOp = ADD;
-        PixelShader = MainShader;
-    }
-}
-technique MainFX {
-    pass P0 {
-        ZEnable = FALSE; CullMode = NONE;
-        AlphaBlendEnable = FALSE;
-        PixelShader = MainFXShader;
-    }
-}
-)";
+    return ScreenEffectFile(scaleType, "MIRROR", declarations, body);
 }
 
 // 91: the picture shifted by "Direction" (picture units).

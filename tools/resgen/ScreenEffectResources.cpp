@@ -6,8 +6,6 @@
 
 namespace lumetra::resgen {
 
-namespace {
-
 // What every screen effect shares. "Scale" takes picture coordinates to square effect units;
 // "Mask" says where the effect applies (its alpha; no mask reads opaque black, so then the
 // effect applies everywhere); "Background" is what the effect redraws. Each effect defines
@@ -15,10 +13,10 @@ namespace {
 //
 // "Main" lays the effect over what is drawn, by mask × coverage; "MainFX" redraws the whole
 // scene copy, with the effect mixed in by the same weight (the copy's alpha is not used).
-std::string Effect(const std::string& backgroundAddress, const std::string& declarations,
-                   const std::string& body) {
-    const std::string head = R"(lumetra_effect 1
-parameter float2 Scale = 1, 1;
+std::string ScreenEffectFile(const std::string& scaleType, const std::string& backgroundAddress,
+                             const std::string& declarations, const std::string& body) {
+    const std::string head = "lumetra_effect 1\nparameter " + scaleType + " Scale = " +
+                             (scaleType == "float4" ? "1, 1, 1, 1" : "1, 1") + R"(;
 parameter texture Mask;
 parameter texture Background;
 )" + declarations + R"(
@@ -64,6 +62,13 @@ technique MainFX {
     }
 }
 )";
+}
+
+namespace {
+
+std::string Effect(const std::string& backgroundAddress, const std::string& declarations,
+                   const std::string& body) {
+    return ScreenEffectFile("float2", backgroundAddress, declarations, body);
 }
 
 // 75: the background shifted by "offset"; it wraps, so a whole picture's shift tiles.

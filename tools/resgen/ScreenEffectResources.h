@@ -8,6 +8,13 @@
 
 namespace lumetra::resgen {
 
+// A screen effect file: "Scale" (float2 or float4) takes picture coordinates to square effect
+// units, "Mask" says where the effect applies, "Background" (sampled with the given address
+// mode) is what it redraws; `declarations` adds parameters and `body` defines
+// `vec4 EffectColour(vec2 uv)`. Gives the techniques "Main" and "MainFX".
+std::string ScreenEffectFile(const std::string& scaleType, const std::string& backgroundAddress,
+                             const std::string& declarations, const std::string& body);
+
 // (resource number, effect file text) of every screen effect: 75 background copy, 76 light,
 // 77 waves, 78 pattern brush, 88 underwater, 90 water.
 std::vector<std::pair<int, std::string>> ScreenEffectFiles();
