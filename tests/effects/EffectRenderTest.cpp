@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 
-#include "DocTool.h"
 #include "GoldenImage.h"
 #include "ImageCompare.h"
 #include "effects/PictureEffects.h"
 #include "effects/WaterEffects.h"
 #include "lights/WaterLights.h"
+#include "support/ExampleScenes.h"
 #include "support/HeadlessPlayer.h"
 #include "support/SlideDocuments.h"
 
@@ -212,11 +211,7 @@ TEST_F(EffectRender, BrokenInputsPlayWithoutFault) {
 TEST_F(EffectRender, TheExampleScene) {
     // Every effect layer over the lake light on the first slide, the underwater light on the
     // second (fully shown from 10 s).
-    const std::filesystem::path example = LUMETRA_SOURCE_DIR "/scenes/examples/screen-effects.json";
-    std::ifstream in(example);
-    ASSERT_TRUE(in) << example;
-    const std::vector<uint8_t> document = CompileJson(Json::parse(in), example.parent_path());
-    Play(document);
+    Play(test::ExampleDocument("screen-effects"));
     EXPECT_TRUE(MatchesGolden("effects/example-lake", PlayUntil(2.0f), 4, 0.5));
     EXPECT_TRUE(MatchesGolden("effects/example-underwater", PlayUntil(12.0f), 4, 0.5));
 }

@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 
-#include "DocTool.h"
 #include "GoldenImage.h"
 #include "ImageCompare.h"
 #include "effects/CentralEffects.h"
 #include "effects/DirectionEffects.h"
 #include "effects/FireFX.h"
 #include "lights/FlameLight.h"
+#include "support/ExampleScenes.h"
 #include "support/HeadlessPlayer.h"
 #include "support/SlideDocuments.h"
 
@@ -198,11 +197,7 @@ TEST_F(MotionRender, BrokenInputsPlayWithoutFault) {
 TEST_F(MotionRender, TheExampleScene) {
     // The falling waves and the bend (the third slide, fully shown from 21 s) and the hearth
     // (the fifth, from 41 s).
-    const std::filesystem::path example = LUMETRA_SOURCE_DIR "/scenes/examples/moving-effects.json";
-    std::ifstream in(example);
-    ASSERT_TRUE(in) << example;
-    const std::vector<uint8_t> document = CompileJson(Json::parse(in), example.parent_path());
-    Play(document);
+    Play(test::ExampleDocument("moving-effects"));
     EXPECT_TRUE(MatchesGolden("effects/example-waterfall", PlayUntil(22.0f), 4, 0.5));
     EXPECT_TRUE(MatchesGolden("effects/example-hearth", PlayUntil(42.0f), 4, 0.5));
 }

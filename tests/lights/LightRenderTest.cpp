@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
-#include "DocTool.h"
 #include "GoldenImage.h"
 #include "ImageCompare.h"
 #include "lights/GlassBallLight.h"
 #include "lights/MatrixCodeLight.h"
 #include "lights/WaterRingLight.h"
+#include "support/ExampleScenes.h"
 #include "support/HeadlessPlayer.h"
 #include "support/SlideDocuments.h"
 
@@ -120,11 +119,7 @@ TEST_F(LightRender, ExampleDocuments) {
     for (const char* name : {"water-rings", "code-rain", "glass-ball"}) {
         SCOPED_TRACE(name);
         DS_GlassBallLight::ResetMotion();
-        const std::filesystem::path path =
-            std::filesystem::path(LUMETRA_SOURCE_DIR) / "scenes/examples" / (std::string(name) + ".json");
-        std::ifstream in(path);
-        const auto document = CompileJson(Json::parse(in), path.parent_path());
-        HeadlessPlayerTest::Play(document, 320, 200, test::BuiltLibrary());
+        HeadlessPlayerTest::Play(test::ExampleDocument(name), 320, 200, test::BuiltLibrary());
         EXPECT_TRUE(player->Scene().classesNotDrawn.empty());
         EXPECT_TRUE(MatchesGolden(std::string("lights/example-") + name, EveryFrameUntil(1.5f), 6, 1.0));
     }
