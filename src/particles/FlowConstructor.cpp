@@ -94,61 +94,116 @@ void DS_FlowConstructor::Spawn(Particle& p) {
     Orient(p);
 }
 
-void DS_FlowConstructor::UpdateParticle(Particle& p) {
-    Move(p);
-    Colour(p);
+DS_FlowConstructor::Frame DS_FlowConstructor::ThisFrame() const {
+    Frame f;
+    f.step = step;
+    f.driftAmplitude = driftAmplitude.result;
+    f.alongX = along.x;
+    f.alongY = along.y;
+    f.acrossX = across.x;
+    f.acrossY = across.y;
+    f.turn = kTurnSeconds * static_cast<float>(speed.value) * 0.02f;
+    f.turnLimit = f.turn * 0.999f;
+    for (int edge = kTop; edge <= kRight; ++edge) {
+        if (edges[edge].mode.value == DS_BoundControl::kFadeAndReappear) f.fadingEdges |= 1u << edge;
+    }
+    // A rate of 0 gives an infinite period: the drift never changes.
+    f.driftPeriod = 1.0f / driftRate.result;
+    f.time = time;
+    f.orientation = orientation.value;
+    f.opacity = static_cast<float>(transparency.result);
+    f.rgb = VertexRgb(colour.value);
+    f.pulseMin = pulseMin;
+    f.pulseMax = pulseMax;
+    return f;
 }
 
-void DS_FlowConstructor::Move(Particle& p) {
-    const float drift = p.velocity.z * driftAmplitude.result;
-    const float dx = p.scale * (along.x * p.motion.x + across.x * drift);
-    const float dy = p.scale * (along.y * p.motion.y + across.y * drift);
+template <bool kRain>
+void DS_FlowConstructor::Step(Particle& p, const Frame& f) {
+    const float drift = p.velocity.z * f.driftAmplitude;
+    const float dx = p.scale * (f.alongX * p.motion.x + f.acrossX * drift);
+    const float dy = p.scale * (f.alongY * p.motion.y + f.acrossY * drift);
     if (!p.stopped) {
-        p.position.x += step * dx;
-        p.position.y += step * dy;
+        p.position.x += f.step * dx;
+        p.position.y += f.step * dy;
     }
-    EdgeTurns(p);
-    if (orientation.value == kMirroredByX) {
+    if (p.edge == -1 && InsideArea(p)) {
+        // Most particles, most frames: no edge rule acts, only the turn clock runs.
+        FreeTurns(p, f);
+    } else if constexpr (kRain) {
+        // A drop's edge rules fade its edge fade; its pulse is its twinkle.
+        const float twinkle = p.pulse;
+        p.pulse = p.edgeFade;
+        EdgeTurns(p, f);
+        p.edgeFade = p.pulse;
+        p.pulse = twinkle;
+    } else {
+        EdgeTurns(p, f);
+    }
+    if (f.orientation == kMirroredByX) {
         p.right = {std::copysign(1.0f, dx), 0, 0};
         p.up = {0, 1, 0};
-    } else if (orientation.value == kFlippedByY) {
+    } else if (f.orientation == kFlippedByY) {
         p.right = {1, 0, 0};
         p.up = {0, std::copysign(1.0f, dy), 0};
     }
-    // A rate of 0 gives an infinite period: the drift never changes.
-    if (1.0f / driftRate.result < time - p.lastChange) {
-        p.lastChange = time;
+    if (f.driftPeriod < f.time - p.lastChange) {
+        p.lastChange = f.time;
         if (RandomCoin()) p.velocity.z = RandomBetween(-1, 1);
     }
+    if constexpr (kRain) Pulse(p, true, f.step, f.pulseMin, f.pulseMax);
+    p.colour = ParticleColour(f.opacity, p, f.rgb);
 }
 
-void DS_FlowConstructor::EdgeTurns(Particle& p) {
-    const auto fades = [this](int edge) {
-        return edges[edge].mode.value == DS_BoundControl::kFadeAndReappear;
-    };
-    // A free particle wholly inside the area meets no edge: no rule acts on it, only its
-    // turn clock runs.
-    const bool meetsEdge = p.edge != -1 || !InsideArea(p);
+void DS_FlowConstructor::UpdateParticle(Particle& p) {
+    Step<false>(p, ThisFrame());
+}
+
+void DS_FlowConstructor::UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) {
+    const Frame f = ThisFrame();
+    RunRules(particles, quads, [this, &f](Particle& p) { Step<false>(p, f); });
+}
+
+void DS_FlowConstructor::FreeTurns(Particle& p, const Frame& f) {
+    if (!(f.turn > 0)) return;
+    // The first turn is taken without a branch: whether a frame completes a turn follows
+    // each particle's own clock, which no branch predictor can guess.
+    float clock = p.edgeClock + f.step;
+    const float taken = std::max(0.0f, clock - f.turn);
+    clock = clock >= f.turnLimit ? taken : clock;
+    for (int i = 1; i < kMaxTurns && clock >= f.turnLimit; ++i) clock = std::max(0.0f, clock - f.turn);
+    p.edgeClock = std::min(clock, f.turn);
+}
+
+void DS_FlowConstructor::EdgeTurns(Particle& p, const Frame& f) {
     // Bouncing and waiting follow the particle's place every frame.
-    for (int edge = kTop; meetsEdge && edge <= kRight; ++edge) {
-        if (!fades(edge) && EdgeStep(p, edge, step)) return;
+    if (p.edge != -1) {
+        if (!Fades(f, p.edge)) {
+            Continue(p, p.edge, f.step);
+            return;
+        }
+    } else {
+        for (int edge = kTop; edge <= kRight; ++edge) {
+            if (!Fades(f, edge) && EdgeStep(p, edge, f.step)) return;
+        }
     }
     // Fading out, coming back and fading in take turns. A frame can take several (the
     // first frame of a slide may be 0.2 s long); beyond these the time is dropped, as the
     // frame step itself is capped.
-    constexpr int kMaxTurns = 8;
-    constexpr float kTurnSeconds = 0.03f;
-    const float turn = kTurnSeconds * static_cast<float>(speed.value) * 0.02f;
-    if (!(turn > 0)) return;
-    p.edgeClock += step;
+    if (!(f.turn > 0)) return;
+    p.edgeClock += f.step;
     // A frame of the default period is a turn, even when its step rounds a hair below.
-    for (int i = 0; i < kMaxTurns && p.edgeClock >= turn * 0.999f; ++i) {
-        p.edgeClock = std::max(0.0f, p.edgeClock - turn);
-        for (int edge = kTop; meetsEdge && edge <= kRight; ++edge) {
-            if (fades(edge) && EdgeStep(p, edge, turn)) break;
+    for (int i = 0; i < kMaxTurns && p.edgeClock >= f.turnLimit; ++i) {
+        p.edgeClock = std::max(0.0f, p.edgeClock - f.turn);
+        if (p.edge != -1) {
+            Continue(p, p.edge, f.turn);  // a fading edge holds it
+            continue;
+        }
+        for (int edge = kTop; edge <= kRight; ++edge) {
+            if (Fades(f, edge) && EdgeStep(p, edge, f.turn)) break;
         }
     }
-    p.edgeClock = std::min(p.edgeClock, turn);
+    p.edgeClock = std::min(p.edgeClock, f.turn);
 }
 
 bool DS_FlowConstructor::Leaves(const Particle& p, int edge) const {
@@ -325,13 +380,12 @@ void DS_RainConstructor::Spawn(Particle& p) {
 }
 
 void DS_RainConstructor::UpdateParticle(Particle& p) {
-    const float twinkle = p.pulse;
-    p.pulse = p.edgeFade;
-    Move(p);
-    p.edgeFade = p.pulse;
-    p.pulse = twinkle;
-    Pulse(p, true);
-    Colour(p);
+    Step<true>(p, ThisFrame());
+}
+
+void DS_RainConstructor::UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) {
+    const Frame f = ThisFrame();
+    RunRules(particles, quads, [this, &f](Particle& p) { Step<true>(p, f); });
 }
 
 }  // namespace lumetra

@@ -45,9 +45,7 @@ public:
 
     void Spawn(Particle& p) override;
     void UpdateParticle(Particle& p) override;
-    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override {
-        RunRules(particles, quads, [this](Particle& p) { DS_FlowConstructor::UpdateParticle(p); });
-    }
+    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override;
 
     // The direction vectors for a direction in degrees (counter-clockwise, 0 right, 270
     // down); called when the direction changes and after loading.
@@ -64,9 +62,30 @@ public:
     D3DXMATRIX directionMatrix;
 
 protected:
+    // What the rules read of the description, taken once a frame: the rules then run on
+    // values the compiler can keep at hand instead of reloading the description's fields
+    // after every write to a particle.
+    struct Frame {
+        float step = 0;
+        float driftAmplitude = 0;
+        float alongX = 0, alongY = 0, acrossX = 0, acrossY = 0;
+        float turn = 0;         // layer time of one edge turn; 0 or less: no turns
+        float turnLimit = 0;    // a clock this far is a turn (a frame a hair short counts)
+        unsigned fadingEdges = 0;  // bit e: edge e fades out and back
+        float driftPeriod = 0;  // layer time between chances of a new drift
+        double time = 0;
+        int orientation = kUpright;
+        float opacity = 0;      // the layer's transparency as a factor of 255
+        uint32_t rgb = 0;       // the vertex colour's RGB bits
+        float pulseMin = 0, pulseMax = 1;
+    };
+    Frame ThisFrame() const;
+
     void Orient(Particle& p) const;
-    // The flow's rules without the colour at the end, which a rain sets after its twinkle.
-    void Move(Particle& p);
+    // One frame of one particle: the flow's rules (for a rain around its own edge fade, then
+    // its twinkle) and its colour.
+    template <bool kRain>
+    void Step(Particle& p, const Frame& f);
 
 private:
     // The fading edges move in turns of one default frame (30 ms of real time at the layer's
@@ -74,7 +93,13 @@ private:
     // spends between leaving the area and coming back, and with it the density of a rain,
     // is then a matter of time and not of frames. At the default frame period a turn is a
     // frame.
-    void EdgeTurns(Particle& p);
+    static constexpr int kMaxTurns = 8;
+    static constexpr float kTurnSeconds = 0.03f;
+    // The edge rules of a particle held by an edge or not wholly inside the area.
+    void EdgeTurns(Particle& p, const Frame& f);
+    static bool Fades(const Frame& f, int edge) { return (f.fadingEdges >> edge & 1u) != 0; }
+    // The turn clock of a free particle inside the area, where no edge rule acts.
+    static void FreeTurns(Particle& p, const Frame& f);
     bool EdgeStep(Particle& p, int edge, float dt);
     void Continue(Particle& p, int edge, float dt);
     bool Leaves(const Particle& p, int edge) const;
@@ -94,9 +119,7 @@ public:
     // The edge rules run on the drop's own edge fade, so the twinkle (its pulse) and the
     // fade at the edges do not disturb each other.
     void UpdateParticle(Particle& p) override;
-    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override {
-        RunRules(particles, quads, [this](Particle& p) { DS_RainConstructor::UpdateParticle(p); });
-    }
+    void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override;
 
     D3DXMATRIX tilt;  // turns the drops along the fall; not stored
 };

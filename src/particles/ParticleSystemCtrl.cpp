@@ -82,18 +82,6 @@ void DS_ParticleSystemCtrl::SizeFromScale(Particle& p) const {
     }
 }
 
-void DS_ParticleSystemCtrl::Pulse(Particle& p, bool respawn) {
-    p.pulse += step * p.pulseStep;
-    if (p.pulse < pulseMin) {
-        if (respawn) Spawn(p);
-        p.pulse = pulseMin;
-        p.pulseStep = -p.pulseStep;
-    } else if (p.pulse > pulseMax) {
-        p.pulse = pulseMax;
-        p.pulseStep = -p.pulseStep;
-    }
-}
-
 D3DXVECTOR3 DS_ParticleSystemCtrl::RandomPoint() const {
     const float x = RandomBetween(Left(), Right());
     const float y = RandomBetween(Top(), Bottom());

@@ -46,15 +46,32 @@ public:
     void BaseInit(Particle& p);
     void PulseInit(Particle& p);
     void SizeFromScale(Particle& p) const;
-    void Pulse(Particle& p, bool respawn);
+    void Pulse(Particle& p, bool respawn) { Pulse(p, respawn, step, pulseMin, pulseMax); }
+    // The same with the frame's values at hand.
+    void Pulse(Particle& p, bool respawn, float dt, float low, float high) {
+        p.pulse += dt * p.pulseStep;
+        if (p.pulse < low) {
+            if (respawn) Spawn(p);
+            p.pulse = low;
+            p.pulseStep = -p.pulseStep;
+        } else if (p.pulse > high) {
+            p.pulse = high;
+            p.pulseStep = -p.pulseStep;
+        }
+    }
     void Colour(Particle& p) const {
-        const float alpha = static_cast<float>(transparency.result) * p.pulse * p.edgeFade;
+        p.colour = ParticleColour(static_cast<float>(transparency.result), p, VertexRgb(colour.value));
+    }
+    // The vertex colour's RGB bits of a colour stored as 0xBBGGRR.
+    static uint32_t VertexRgb(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+    // ARGB of a particle of the layer's opacity (0–255) and RGB bits.
+    static uint32_t ParticleColour(float opacity, const Particle& p, uint32_t rgb) {
+        const float alpha = opacity * p.pulse * p.edgeFade;
         // Truncated toward zero and masked to the byte, as stored documents expect; a value
-        // that is not a number (a broken pulse range) counts as 0.
-        const uint32_t a =
-            static_cast<uint32_t>(TruncToInt32(std::isnan(alpha) ? 0.0f : alpha)) & 0xFF;
-        const uint32_t c = colour.value;
-        p.colour = (a << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        // beyond the 32-bit range, or not a number (a broken pulse range), counts as 0.
+        const bool inRange = alpha > -2147483648.0f && alpha < 2147483648.0f;
+        const uint32_t a = inRange ? static_cast<uint32_t>(static_cast<int32_t>(alpha)) & 0xFF : 0;
+        return (a << 24) | rgb;
     }
     D3DXVECTOR3 RandomPoint() const;
 
