@@ -127,7 +127,8 @@ std::optional<MeshData> LoadXMesh(std::span<const uint8_t> bytes, std::string* e
         // The importer turns .x files into right-handed space with counter-clockwise faces and
         // v counted from the bottom; converting back to left-handed gives the file's own
         // coordinates, winding and texture coordinates, which the layers' matrices expect.
-        const unsigned flags = aiProcess_Triangulate | aiProcess_ConvertToLeftHanded;
+        const unsigned flags =
+            aiProcess_Triangulate | aiProcess_ConvertToLeftHanded | aiProcess_JoinIdenticalVertices;
         const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), flags, "x");
         if (!scene || !scene->mRootNode) {
             SetError(error, std::string("mesh does not parse: ") + importer.GetErrorString());
