@@ -11,9 +11,13 @@ namespace lumetra {
 
 namespace {
 
+// The player draws on one thread, so the C runtime's shared breakdown is safe to read here.
 bool SystemLocalTime(std::tm& out) {
     const std::time_t now = std::time(nullptr);
-    return localtime_r(&now, &out) != nullptr;
+    const std::tm* local = std::localtime(&now);
+    if (!local) return false;
+    out = *local;
+    return true;
 }
 
 LocalTimeSource& Source() {

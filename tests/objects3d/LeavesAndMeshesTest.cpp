@@ -198,13 +198,16 @@ protected:
         Write(dir / "DDS/68", kTriangle);
         Write(dir / "DDS/69", "xof 0303txt 0032\nMesh M {\n0;;\n0;;\n}\n");  // no vertices
         Write(dir / "loose.x", kTriangle);
+        // A file of 500 MB (sparse: it takes no room) that must be refused unread.
+        std::filesystem::resize_file(Write(dir / "huge.x", kTriangle), 500u << 20);
         resources.storedFiles.push_back({{u"C:\\leaf.x", 7}, {Block(kTriangle)}});
         resources.storedFiles.push_back({{u"C:\\broken.x", 8}, {Block("xof 0303txt 0032\nMesh {")}});
         resources.storedFiles.push_back({{u"C:\\elsewhere.x", 9}, {Block("", Utf8ToUtf16(dir / "loose.x"))}});
         resources.LoadStored(scene.device, textures, library);
     }
-    static void Write(const std::string& path, const std::string& text) {
+    static std::string Write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
+        return path;
     }
 
     test::TempDir dir;
@@ -228,6 +231,7 @@ TEST_F(Meshes, FromTheDocumentTheLibraryOrARegularFileOncePerReference) {
         {"library mesh without vertices", {u"common_res.dll", 69}, false},
         {"library mesh missing", {u"common_res.dll", 99}, false},
         {"a folder", {Utf8ToUtf16(dir.Path()), 1}, false},
+        {"a regular file of 500 MB", {Utf8ToUtf16(dir / "huge.x"), 1}, false},
         {"nothing", {u"", 0}, false},
     };
     for (const auto& c : cases) {
