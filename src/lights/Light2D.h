@@ -5,6 +5,7 @@
 // operations the other layers use.
 
 #include <array>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 namespace lumetra {
 
 class DS_DocResManager;
+class DS_Frame;
 struct SceneContext;
 
 class DS_2D_Light : public DS_ABRender {
@@ -54,6 +56,8 @@ public:
     RenderTargetPair& EndSceneCopy(bool clear) override;
     void PictureChanged() override;
     void DrawTexturedMesh(TexturedSpriteMesh& mesh) override;
+    void DrawMeshParts(MeshEntry& mesh) override;
+    void DrawMeshPartsTwoSided(MeshEntry& mesh) override;
 
     // False for a light whose own drawing is not built yet: it draws as the plain light.
     virtual bool DrawsItsKind() const { return true; }
@@ -73,6 +77,12 @@ protected:
     void LoadPicture();
     Device* DrawingDevice() const;
     DS_DocResManager* Resources() const;
+    // Binds a mesh's texture, indices and vertex stream with the stage taking colour and
+    // alpha from the texture; false (nothing bound) when there is nothing to draw.
+    bool BindMesh(Device& device, const MeshEntry& mesh);
+    // Draws the bound mesh at every part with world := the part's matrix.
+    void DrawMeshAtParts(Device& device, const MeshEntry& mesh, std::span<DS_Frame* const> parts,
+                         DWORD (*cull)(const DS_Frame&));
 
     SceneContext* scene_ = nullptr;
     PlacedQuad pictureQuad_;

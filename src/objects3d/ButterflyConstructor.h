@@ -15,6 +15,12 @@ public:
     DS_ButterflyConstructor();
     void Fields(FieldVisitor& v) override;
 
+    // Entry 0 the body, entry 1 the wings (translucent: drawn from both sides).
+    void BuildMeshes(std::vector<MeshEntry>& meshes) override;
+    // A body frame with its flight, and the two wing frames under it.
+    std::unique_ptr<DS_FrameTree> CreateInstance() override;
+    void AttachInstances(const InstanceList& instances, std::vector<MeshEntry>& meshes) override;
+
     DS_ImageFileLink bodyPicture;  // library picture 6
     DS_MeshFile bodyMesh;          // library mesh 68
     // Two settings the document stores and copies; the flight does not read them.

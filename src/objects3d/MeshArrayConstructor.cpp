@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "scene/NotDrawnYet.h"
+#include "objects3d/LeafFall.h"
 #include "scene/StoredParams.h"
 
 namespace lumetra {
@@ -46,8 +46,10 @@ void DS_3D_in_2D_array_Constructor::Fields(FieldVisitor& v) {
     BaseRecord<DS_ABObj_Constructor>(v, *this);
 }
 
-std::unique_ptr<DS_ABObj> DS_3D_in_2D_array_Constructor::CreateObject(SceneContext& scene) {
-    return NotDrawnYet(*this, scene);
+std::unique_ptr<DS_ABObj> DS_3D_in_2D_array_Constructor::CreateObject(SceneContext& context) {
+    auto copy = CloneOf<DS_3D_in_2D_array_Constructor>(*this);
+    copy->scene = &context;
+    return std::make_unique<DS_3D_in_2D_array>(std::move(copy));
 }
 
 }  // namespace lumetra

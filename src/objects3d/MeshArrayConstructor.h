@@ -36,6 +36,8 @@ public:
     // coordinates (y grows downward).
     void SetDirection(uint32_t degrees);
 
+    // The runtime object made from this copy; not stored.
+    DS_ABObj* runtime = nullptr;
     std::string meshFile;                // the mesh cache's key, as the document's narrow text
     std::string textureFile;             // the texture cache's key
     MediaParamT<unsigned int> count{0};  // leaves; applied when the layer is made

@@ -18,6 +18,7 @@ struct PlacedQuad;
 struct TexturedOverlayQuad;
 class RenderTargetPair;
 class TexturedSpriteMesh;
+struct MeshEntry;
 
 class DS_ABRender : public DS_IOF_Item {
 public:
@@ -53,6 +54,11 @@ public:
     // then once more with its second-layer texture when it has one; additive meshes add
     // their light to what is behind.
     virtual void DrawTexturedMesh(TexturedSpriteMesh& mesh) = 0;
+    // Draws a mesh once at each of its parts, culled by each part's front-face flag; a
+    // translucent mesh is drawn a second time with the opposite culling (both sides show).
+    virtual void DrawMeshParts(MeshEntry& /*mesh*/) {}
+    // Draws a mesh at each of its parts from both sides, blended by its texture's alpha.
+    virtual void DrawMeshPartsTwoSided(MeshEntry& /*mesh*/) {}
 };
 
 }  // namespace lumetra

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <memory>
 #include <typeindex>
 #include <utility>
@@ -23,6 +25,8 @@ namespace lumetra {
 
 class Device;
 class Effect;
+class IndexBuffer;
+class VertexBuffer;
 class FieldVisitor;
 class ResourceLibrary;
 class Texture;
@@ -69,6 +73,17 @@ struct PictureEntry {
     std::vector<float> delays;
     float aspect = 1.0f;
     std::shared_ptr<Texture> First() const { return textures.empty() ? nullptr : textures[0]; }
+};
+
+// A mesh ready to draw: position-normal-texture vertices (32 bytes each), 16-bit indices of a
+// triangle list, and the bounding sphere the leaves are scaled and centred by.
+struct MeshRecord {
+    std::shared_ptr<VertexBuffer> vertices;
+    std::shared_ptr<IndexBuffer> indices;
+    uint32_t vertexCount = 0;
+    uint32_t faceCount = 0;
+    float radius = 0;
+    float centre[3] = {0, 0, 0};
 };
 
 class DS_DocResManager : public DS_IOF_Item {
@@ -128,6 +143,16 @@ public:
     // The effect for a reference: the stored file's bytes, else the library's effect; null
     // when neither gives one.
     std::shared_ptr<Effect> EffectFor(const DS_FileLink3& link);
+    // The mesh of a reference: the stored file's bytes (or the regular file its block names),
+    // else the library's mesh of that number, else the regular file at the reference's path.
+    // Made once and shared; null (said once) when none parses.
+    std::shared_ptr<const MeshRecord> MeshFor(const DS_FileLink3& link);
+    std::shared_ptr<const MeshRecord> MeshFor(const FileKey& key);
+    // The mesh and the picture a layer names by file name (narrow text, taken as Latin-1):
+    // a stored file whose path is the name, else one whose file name is the name's file name;
+    // "common_res.dll\<number>" (or with '/') names the library's resource of that number.
+    std::shared_ptr<const MeshRecord> MeshForName(const std::string& name);
+    const PictureEntry& PictureForName(const std::string& name);
     // The stored blocks of a reference (sounds, texts, meshes); null when none.
     const std::vector<FileBlock>* FileBytes(const DS_FileLink3& link) const;
     const std::vector<FileBlock>* FileBytes(const FileKey& key) const;
@@ -146,6 +171,9 @@ public:
 private:
     PictureEntry MakePicture(const std::vector<FileBlock>& blocks,
                              const std::vector<float>* delays);
+    std::shared_ptr<const MeshRecord> MakeMesh(const FileKey& key);
+    // The reference a file name stands for (see MeshForName); nothing when none.
+    std::optional<FileKey> KeyForName(const std::string& name) const;
 
     Device* device_ = nullptr;
     TextureFactory* textures_ = nullptr;
@@ -169,6 +197,7 @@ private:
     std::map<FileKey, const std::vector<FileBlock>*> rawFiles_;
     std::map<FileKey, std::vector<FileBlock>> ownedFiles_;
     std::map<FileKey, std::shared_ptr<Effect>> effects_;
+    std::map<FileKey, std::shared_ptr<const MeshRecord>> meshes_;
     std::map<ds_string, std::shared_ptr<Texture>> masks_;
     std::map<ds_string, RenderTargetPair> targets_;
     uint64_t nextRegistered_ = 1;  // 0 would equal the empty reference of every default link

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/Device.h"
+#include "scene/AnimationBase.h"
 #include "scene/ABObj.h"
 #include "scene/ABObjConstructor.h"
 #include "scene/SceneContext.h"
@@ -51,9 +52,14 @@ public:
     void Update(double) override {}
     void DeviceReset() override {}
 
-    // world := local, then × parent when there is one; the children follow with this world.
+    // world := local (or what the frame's animation computes), then × parent when there is
+    // one; the children follow with this world.
     void UpdateWorld(const D3DXMATRIX* parent) {
-        world = local;
+        if (animation) {
+            animation->Apply(*this);
+        } else {
+            world = local;
+        }
         if (parent) world = world * *parent;
         for (DS_Frame* child : children) {
             if (child) child->UpdateWorld(&world);
@@ -64,6 +70,7 @@ public:
     D3DXMATRIX world, local;
     bool frontFace = true;
     std::vector<DS_Frame*> children;  // owned by whoever built the tree
+    std::unique_ptr<DS_AnimationBase> animation;  // moves the frame; none: world := local
 };
 
 template <class V>

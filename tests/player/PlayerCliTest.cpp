@@ -174,6 +174,10 @@ TEST_F(PlayerCli, EveryClassLoadsAndPlaysShowingItsPicture) {
         }
     }
     ASSERT_GT(lights.size(), 1u);
+    // The layers ride on a plain light of their own after every light class: at their
+    // defaults some of them cover the small picture (a clock 400 pixels wide, butterfly
+    // bodies), so that document's picture is not looked for.
+    lights.push_back(std::make_shared<DS_2D_Light>());
     const std::string shot = (dir / "shot.png").string();
     for (size_t i = 0; i < lights.size(); ++i) {
         const std::string name = Utf16ToUtf8(lights[i]->ClassName());
@@ -189,6 +193,7 @@ TEST_F(PlayerCli, EveryClassLoadsAndPlaysShowingItsPicture) {
         // The water's specular highlight may brighten the picture a little.
         const uint32_t centre = Centre(shot);
         for (int shift : {0, 8, 16}) {
+            if (last) break;
             const int got = int((centre >> shift) & 0xFF), want = int((0x336699u >> shift) & 0xFF);
             EXPECT_LE(std::abs(got - want), 8) << std::hex << centre;
         }

@@ -23,6 +23,7 @@
 #include <stb/stb_image_write.h>
 
 #include "MotionEffectResources.h"
+#include "Object3DResources.h"
 #include "ParticleSprites.h"
 #include "ScreenEffectResources.h"
 #include "LightPictures.h"
@@ -263,6 +264,9 @@ int main(int argc, char** argv) {
                       return Rgba{c[0], c[1], c[2], c[3]};
                   })}));
         }
+        // 68, 69, 70, 136: the 3D layers' meshes; 71, 72, 135, 137: their pictures.
+        for (const auto& [number, text] : lumetra::resgen::Object3DMeshes()) Write(dds / std::to_string(number), std::vector<uint8_t>(text.begin(), text.end()));
+        for (const auto& p : lumetra::resgen::Object3DPictures()) Write(dds / std::to_string(p.number), PictureResource({Png(p.width, p.height, [&](float u, float v) { float c[4]; p.texel(u, v, c); return Rgba{c[0], c[1], c[2], c[3]}; })}));
         // 40, 58, 59, 60: the lights' pictures (glyph strip, highlights, ball shadow).
         for (const auto& p : lumetra::resgen::LightPictures()) {
             Write(dds / std::to_string(p.number), PictureResource({Png(p.width, p.height, [&](float u, float v) {
