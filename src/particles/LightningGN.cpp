@@ -298,8 +298,8 @@ void DS_LightningGN::BuildGeometry(DS_ParticlesObj& object) {
 
     std::function<void(const std::vector<BoltNode>&, float&)> write;
     write = [&](const std::vector<BoltNode>& nodes, float& u) {
-        const size_t m = nodes.size() - 1;
         if (nodes.size() < 2) return;
+        const size_t m = nodes.size() - 1;
         const BoltNode& first = nodes[0];
         const BoltNode& last = nodes[m];
         // End dots.
