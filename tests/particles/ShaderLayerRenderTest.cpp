@@ -13,6 +13,7 @@
 #include "particles/LightningGN.h"
 #include "particles/StaticTextConstructor.h"
 #include "scene/LibraryNames.h"
+#include "support/ExampleScenes.h"
 #include "support/HeadlessPlayer.h"
 #include "support/SlideDocuments.h"
 
@@ -93,6 +94,14 @@ TEST_F(ShaderLayerRender, StaticTextInTwoScripts) {
     t->fadeIn.value = 400, t->hold.value = 2000, t->fadeOut.value = 400;
     Library(t->effect, DS_StaticTextConstructor::kLibraryEffect);
     EXPECT_TRUE(MatchesGolden("particles/static-text-1s", Show(std::move(t), 1.0f), 4, 0.5));
+}
+
+TEST_F(ShaderLayerRender, TheExampleScene) {
+    // The discharges (the second slide, fully shown from 12 s) and the explosions with their
+    // title (the third, from 23 s).
+    HeadlessPlayerTest::Play(test::ExampleDocument("lightning-glow-text"), 320, 200, test::BuiltLibrary());
+    EXPECT_TRUE(MatchesGolden("particles/example-discharges", PlayUntil(13.0f), 4, 0.5));
+    EXPECT_TRUE(MatchesGolden("particles/example-explosions", PlayUntil(24.0f), 4, 0.5));
 }
 
 }  // namespace
