@@ -278,6 +278,31 @@ TEST_F(ShaderLayers, AStraightBoltOfTwoNodesEndsTwoThirdsOfTheWayAndDrawsItsQuad
     }
 }
 
+TEST_F(ShaderLayers, LightningGathersCoresThenGlowsAndCompositesByMode) {
+    // Each mode composites the cores with its technique, then the glow with "CommonTex"; a
+    // mode that names no technique composites only the glow.
+    struct Case {
+        int mode;
+        size_t composites;
+    } const cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DS_LightningGN l;
+        Setup(l);
+        l.mode.value = c.mode;
+        l.delayMin.value = l.delayMax.value = 0;
+        auto object = Make<DS_ParticlesObj>(l);
+        object->Update(0.1);
+        test.device.ClearCalls();
+        object->Draw(light);
+        EXPECT_EQ(test.device.Count("DrawPrimitive"), c.composites);
+        // Cores and dots in one gathering, the glow ribbons in the other.
+        EXPECT_EQ(test.device.Count("DrawIndexedPrimitive"), 3u);
+        EXPECT_EQ(test.device.Count("Clear"), 2u);
+        EXPECT_EQ(object->Generator().loadedEffect->GetCurrentTechnique(), "CommonTex");
+    }
+}
+
 TEST_F(ShaderLayers, SeededShapesRepeatEveryCycleAndVaryingOnesDoNot) {
     for (const int vary : {0, 1}) {
         SCOPED_TRACE(vary);
