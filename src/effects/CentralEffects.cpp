@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "effects/FractalNoise.h"
+#include "base/FractalNoise.h"
 #include "platform/render/Effect.h"
 #include "scene/ABRender.h"
 #include "scene/NotDrawnYet.h"

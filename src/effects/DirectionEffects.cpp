@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/FractalNoise.h"
+#include "base/FractalNoise.h"
 #include "platform/render/Effect.h"
 #include "scene/ABRender.h"
 #include "scene/DocResManager.h"

@@ -5,14 +5,10 @@
 // look up, so text that is not a GUID still reads and simply finds nothing.
 
 #include "base/DsString.h"
+#include "base/Guid.h"
 #include "document/FieldVisitor.h"
 
 namespace lumetra {
-
-// A new random GUID in registry form, upper case: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
-// Drawn from its own generator, so that making descriptions does not move the scene's random
-// sequence.
-ds_string NewGuidText();
 
 struct MaskReference {
     ds_string guid = NewGuidText();  // a new identity for every new description

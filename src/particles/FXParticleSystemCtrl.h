@@ -6,6 +6,8 @@
 // a timeline of its own (explosion, static text). None of these bases is a layer a document
 // names by itself; their records appear inside their members' records.
 
+#include <memory>
+
 #include "params/FileLink.h"
 #include "params/MediaColor.h"
 #include "params/ScaledParams.h"
@@ -13,15 +15,26 @@
 
 namespace lumetra {
 
+class DS_ABRender;
+class Effect;
+class Texture;
+
 class DS_FXParticleSystemCtrl : public DS_ParticleSystemCtrl {
 public:
     LUMETRA_STORED_CLASS(DS_FXParticleSystemCtrl, 1)
 
     void Fields(FieldVisitor& v) override;
-    // The shader-drawn layers do not draw yet: an inert object, noted by the scene.
+    // A layer of this base alone draws nothing: an inert object, noted by the scene.
     std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) override;
 
+    // Loads the effect the link names (replacing the one held). A stored effect that cannot
+    // run here is replaced by the class's own library effect (OwnEffect), saying so once.
+    virtual void PrepareEffect();
+    // The class's own library effect; 0 when it has none.
+    virtual uint64_t OwnEffect() const { return 0; }
+
     DS_HLSLEffectFile effect;
+    std::shared_ptr<Effect> loadedEffect;  // not stored; null until PrepareEffect
 };
 
 // Adds no fields; its record only frames the effect record.
@@ -37,6 +50,13 @@ public:
     LUMETRA_STORED_CLASS(DS_StatBaseFXCtrl, 2)
 
     void Fields(FieldVisitor& v) override;
+    // A DS_FXObj over a clone of this description.
+    std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) override;
+    // Places the particle at the picture's centre the first time the layer is put on one.
+    void PrepareEffect() override;
+    // Sets the effect's technique and parameters before the particle is drawn; false when
+    // there is nothing to draw this frame.
+    virtual bool SetEffectParams(DS_ABRender& render) = 0;
 
     // Where the particle stands, in picture pixels. Placed at the picture's centre the first
     // time the layer is put on a picture; a description made outside a scene starts at 0.
@@ -52,9 +72,27 @@ public:
     LUMETRA_STORED_CLASS(DS_GlowEffectCtrl, 1)
 
     void Fields(FieldVisitor& v) override;
+    // A DS_GlowingObj over a clone of this description.
+    std::unique_ptr<DS_ABObj> CreateObject(SceneContext& scene) override;
+    // The effect, then the glow texture (first frame of picture2) and the sprite texture
+    // (first frame of the picture).
+    void PrepareEffect() override;
+    uint64_t OwnEffect() const override { return kLibraryGlowEffect; }
+    // Once a frame, before the clock steps.
+    virtual void Animate() {}
+
+    // The resource library's glow effect.
+    static constexpr uint64_t kLibraryGlowEffect = 97;
 
     MediaColor glowColour{0};                            // red in the low byte
     UINTSclaleTo<float> strength{0.01f, 0.0f, 100};      // percent; result 1.0 at 100
+
+    // Not stored: taken by PrepareEffect.
+    std::shared_ptr<Texture> glowTexture, spriteTexture;
+
+protected:
+    // The picture entries the textures are taken from.
+    void TakeTextures(const DS_FileLink3& sprite, const DS_FileLink3& glow);
 };
 
 }  // namespace lumetra

@@ -10,6 +10,9 @@
 #include "platform/render/Effect.h"
 #include "platform/render/Image.h"
 #include "scene/DocResManager.h"
+
+#include "params/FontMediaParam.h"
+#include "platform/render/TextRaster.h"
 #include "scene/ResourceLibrary.h"
 #include "scene/TextureFactory.h"
 
@@ -175,6 +178,13 @@ void DS_DocResManager::ResetDevice() {
     for (auto& [guid, pair] : targets_) {
         if (!pair.Exists() && pair.Width() > 0) pair.CreateAtSize(*device_, pair.Width(), pair.Height());
     }
+}
+
+std::shared_ptr<TextFont> DS_DocResManager::FontFor(const ds_string& guid, const FontMediaParam& font,
+                                                    float scale) {
+    std::shared_ptr<TextFont>& kept = fonts_[guid];
+    kept = TextFont::Create(FontDescription{font.height, font.weight, font.italic != 0, font.face}, scale);
+    return kept;
 }
 
 }  // namespace lumetra

@@ -32,6 +32,8 @@ class ResourceLibrary;
 class Texture;
 class TextureFactory;
 class DS_FileLink3;
+class FontMediaParam;
+class TextFont;
 
 // A file reference as the document stores it: a path and a 64-bit identifier (a file's
 // modification time, or a resource number of the resource library).
@@ -161,6 +163,9 @@ public:
     // The target pair kept under a GUID, made at 512 × 512 on first use (with the mask of the
     // same GUID copied in, when there is one).
     RenderTargetPair& TargetFor(const ds_string& guid);
+    // The font kept under a GUID, made anew (in place of any earlier one) from a font
+    // description at its height × `scale`; null when the system has no usable face.
+    std::shared_ptr<TextFont> FontFor(const ds_string& guid, const FontMediaParam& font, float scale = 1);
     // Stores frames made at run time under a new reference and returns it.
     FileKey RegisterBlocks(std::vector<FileBlock> blocks, std::vector<float> delays);
 
@@ -200,6 +205,7 @@ private:
     std::map<FileKey, std::shared_ptr<const MeshRecord>> meshes_;
     std::map<ds_string, std::shared_ptr<Texture>> masks_;
     std::map<ds_string, RenderTargetPair> targets_;
+    std::map<ds_string, std::shared_ptr<TextFont>> fonts_;
     uint64_t nextRegistered_ = 1;  // 0 would equal the empty reference of every default link
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "EffectSupport.h"
-#include "effects/FractalNoise.h"
+#include "base/FractalNoise.h"
 #include "effects/PictureEffects.h"
 #include "effects/WaterEffects.h"
 #include "scene/LibraryNames.h"

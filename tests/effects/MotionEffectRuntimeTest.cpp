@@ -12,7 +12,7 @@
 #include "effects/CentralEffects.h"
 #include "effects/DirectionEffects.h"
 #include "effects/FireFX.h"
-#include "effects/FractalNoise.h"
+#include "base/FractalNoise.h"
 #include "lights/FlameLight.h"
 #include "scene/LibraryNames.h"
 

@@ -14,6 +14,7 @@
 #include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "lights/Light2D.h"
+#include "particles/FXParticleSystemCtrl.h"
 #include "platform/render/Image.h"
 #include "show/ClassTable.h"
 #include "show/Document.h"
@@ -170,6 +171,11 @@ TEST_F(PlayerCli, EveryClassLoadsAndPlaysShowingItsPicture) {
             lights.emplace_back(static_cast<DS_2D_Light*>(item.release()));
             if (!lights.back()->DrawsItsKind()) notDrawn.insert(Utf16ToUtf8(row.name));
         } else {
+            // A layer with a centre of its own (an explosion is a fireball 250 pixels wide at
+            // its defaults) stands off the picture, whose centre is checked.
+            if (auto* centred = dynamic_cast<DS_StatBaseFXCtrl*>(item.get())) {
+                centred->centre.value = {-1000, -1000, 0};
+            }
             layers.emplace_back(static_cast<DS_ABObj_Constructor*>(item.release()));
         }
     }

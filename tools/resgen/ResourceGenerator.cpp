@@ -22,6 +22,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "GlowLightningResources.h"
 #include "MotionEffectResources.h"
 #include "Object3DResources.h"
 #include "ParticleSprites.h"
@@ -257,6 +258,16 @@ int main(int argc, char** argv) {
                   })}));
         }
         // 113 to 122: sprites of the creature, swaying and atmosphere layers; 123 a meadow.
+        for (const auto& [number, text] : lumetra::resgen::GlowLightningEffectFiles()) {
+            Write(out / "RCDATA" / std::to_string(number), std::vector<uint8_t>(text.begin(), text.end()));
+        }
+        for (const auto& p : lumetra::resgen::GlowLightningPictures()) {
+            Write(dds / std::to_string(p.number), PictureResource({Png(p.width, p.height, [&](float u, float v) {
+                      float c[4];
+                      p.texel(u, v, c);
+                      return Rgba{c[0], c[1], c[2], c[3]};
+                  })}));
+        }
         for (const auto& sprite : lumetra::resgen::ParticleSprites()) {
             Write(dds / std::to_string(sprite.number), PictureResource({Png(sprite.width, sprite.height, [&](float u, float v) {
                       float c[4];

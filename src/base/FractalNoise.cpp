@@ -1,4 +1,4 @@
-#include "effects/FractalNoise.h"
+#include "base/FractalNoise.h"
 
 #include <cmath>
 #include <cstdint>
