@@ -11,6 +11,7 @@
 #include "platform/render/Device.h"
 #include "platform/render/GlContext.h"
 #include "platform/window/HostWindow.h"
+#include "player/DesktopControls.h"
 #include "player/Messages.h"
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"
@@ -42,7 +43,12 @@ public:
 
     bool DispatchEvent() override {
         HostEvent event;
-        if (!host_.PollEvent(&event)) return false;
+        if (!host_.PollEvent(&event)) {
+            // Tray and dialog: their waiting work runs when the window has none, and never
+            // keeps the loop from its wait (their events are seen within one idle wait).
+            if (controls_) controls_->Dispatch();
+            return false;
+        }
         switch (event) {
             case HostEvent::Close:
                 quit_ = true;
@@ -60,11 +66,13 @@ public:
                 scene_.reset();
                 host_.Hide();
                 sound_.PauseOutput(true);
+                if (controls_) controls_->ShowTray(false);
                 break;
             case HostEvent::Resume:
                 if (scene_) break;
                 sound_.PauseOutput(false);
                 host_.Show();
+                if (controls_) controls_->ShowTray(true);
                 try {
                     StartScene();  // the document is read again: the scene plays from the start
                 } catch (const std::exception& e) {
@@ -74,7 +82,9 @@ public:
         }
         return true;
     }
-    void WaitForEvents(int timeoutMs) override { host_.WaitForEvents(timeoutMs); }
+    void WaitForEvents(int timeoutMs) override {
+        host_.WaitForEvents(controls_ ? controls_->WaitLimit(timeoutMs) : timeoutMs);
+    }
     void RunFrame() override {
         if (!scene_ || lost_) return;
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start_;
@@ -95,6 +105,11 @@ public:
     uint32_t CurrentFramePeriodMs() override { return FramePeriodMs(settings_.GetSleepTime()); }
     bool QuitRequested() override { return quit_; }
     bool DisplayLost() const { return lost_; }
+
+    // The tray and the dialog, acting on this player.
+    void UseControls(DesktopControls* controls) { controls_ = controls; }
+    ScenePlayer* Scene() { return scene_.get(); }
+    void RequestQuit() { quit_ = true; }
 
     void Stop() {
         scene_.reset();
@@ -121,6 +136,7 @@ private:
     uint64_t presented_ = 0;
     bool quit_ = false;
     bool lost_ = false;
+    DesktopControls* controls_ = nullptr;
 };
 
 }  // namespace
@@ -142,6 +158,10 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
         std::this_thread::sleep_for(std::chrono::milliseconds(kInstanceLeaveMs));
     }
     InstallShutdownSignals();
+    // The tray and the dialog open the display first: the window's handling of a lost
+    // display is then the one in force.
+    std::unique_ptr<DesktopControls> controls;
+    if (!options.window && !options.noTray) controls = DesktopControls::Open();
 
     HostWindowOptions windowOptions;
     windowOptions.preview = options.window;
@@ -173,8 +193,16 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     }
 
     DesktopPlayer player(*host, *device, settings, *sound, document, options, started);
-    if (!LoadOrReport([&] { player.StartScene(); }, source)) return 1;
+    if (!LoadOrReport([&] { player.StartScene(); }, source)) {
+        if (!options.noTray) ShowErrorBox(kMessageTitle, kWrongFormat);
+        return 1;
+    }
     host->Show();
+    if (controls) {
+        controls->Start(settings, settings.ReadShowDialog(),
+                        {[&player] { return player.Scene(); }, [&player] { player.RequestQuit(); }});
+        player.UseControls(controls.get());
+    }
     SteadyFrameClock clock;
     FramePacer pacer(clock);
     pacer.ArmTimer(FramePeriodMs(settings.GetSleepTime()));
