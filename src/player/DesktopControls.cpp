@@ -3,14 +3,11 @@
 #include <iostream>
 
 #include "platform/posix/UserPaths.h"
+#include "platform/window/HostWindow.h"
 #include "player/ScenePlayer.h"
 #include "shell/SettingsStore.h"
 
 namespace lumetra {
-
-namespace {
-constexpr int kDialogPollMs = 50;
-}
 
 std::unique_ptr<DesktopControls> DesktopControls::Open() {
     std::string error;
@@ -34,9 +31,12 @@ void DesktopControls::Start(SettingsStore& settings, uint32_t showDialog, Player
                    LUMETRA_VERSION);
 }
 
-int DesktopControls::WaitLimit(int timeoutMs) const {
-    if (!ui_->DialogShown()) return timeoutMs;
-    return timeoutMs < 0 || timeoutMs > kDialogPollMs ? kDialogPollMs : timeoutMs;
+void DesktopControls::WaitForEvents(HostWindow& host, int timeoutMs) {
+    std::vector<int> readable;
+    const int limit = ui_->BeginWait(&readable);
+    if (limit >= 0 && (timeoutMs < 0 || limit < timeoutMs)) timeoutMs = limit;
+    host.WaitForEventsOr(timeoutMs, readable);
+    ui_->EndWait();
 }
 
 void DesktopControls::SetPicturePosition(int mode) {

@@ -15,6 +15,7 @@
 
 namespace lumetra {
 
+class HostWindow;
 class ScenePlayer;
 class SettingsStore;
 
@@ -37,9 +38,10 @@ public:
     // The toolkit's waiting work, without blocking.
     void Dispatch() { ui_->Dispatch(); }
     void ShowTray(bool shown) { ui_->ShowTray(shown); }
-    // The longest wait for the player's own events that keeps the controls answering: while
-    // the dialog shows, the loop does not sleep for good (suspended) but looks every 50 ms.
-    int WaitLimit(int timeoutMs) const;
+    // Waits for the window's events or the controls' (menu, dialog, bus calls), whichever
+    // come first, and runs the controls' ones: the loop sleeps on both at once, so a suspended
+    // player still answers its tray without waking on its own.
+    void WaitForEvents(HostWindow& host, int timeoutMs);
 
     // PlayerControl
     void SetPicturePosition(int mode) override;

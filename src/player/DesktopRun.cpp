@@ -83,7 +83,11 @@ public:
         return true;
     }
     void WaitForEvents(int timeoutMs) override {
-        host_.WaitForEvents(controls_ ? controls_->WaitLimit(timeoutMs) : timeoutMs);
+        if (controls_) {
+            controls_->WaitForEvents(host_, timeoutMs);
+        } else {
+            host_.WaitForEvents(timeoutMs);
+        }
     }
     void RunFrame() override {
         if (!scene_ || lost_) return;
@@ -197,12 +201,14 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
         if (!options.noTray) ShowErrorBox(kMessageTitle, kWrongFormat);
         return 1;
     }
-    host->Show();
+    // The dialog, the tray icon and the notification before the window shows: a shown window
+    // is a player that has started.
     if (controls) {
         controls->Start(settings, settings.ReadShowDialog(),
                         {[&player] { return player.Scene(); }, [&player] { player.RequestQuit(); }});
         player.UseControls(controls.get());
     }
+    host->Show();
     SteadyFrameClock clock;
     FramePacer pacer(clock);
     pacer.ArmTimer(FramePeriodMs(settings.GetSleepTime()));

@@ -17,6 +17,8 @@ constexpr const char* kIconName = "lumetra";
 // Bounds the work one Dispatch does, so that a source that is always ready cannot hold the
 // frame loop.
 constexpr int kMostIterations = 16;
+// A descriptor the main context waits on for anything but input is looked at this often.
+constexpr int kIdleCheckMs = 5;
 
 // Dialog units of the dialog's layout, in pixels (the dialog font is about 8 points).
 constexpr int kUnitX = 3;  // a quarter of an average character is 1.5 px: the layout is doubled
@@ -155,6 +157,45 @@ bool GtkDesktopUi::Dispatch() {
     bool any = false;
     for (int i = 0; i < kMostIterations && g_main_context_iteration(nullptr, FALSE); ++i) any = true;
     return any;
+}
+
+int GtkDesktopUi::BeginWait(std::vector<int>* readable) {
+    GMainContext* context = g_main_context_default();
+    if (waiting_ || !g_main_context_acquire(context)) return 0;
+    waiting_ = true;
+    int timeout = -1;
+    if (g_main_context_prepare(context, &maxPriority_)) timeout = 0;  // something is ready now
+    for (;;) {
+        auto* fds = reinterpret_cast<GPollFD*>(pollFds_.data());
+        const int capacity = static_cast<int>(pollFds_.size() / sizeof(GPollFD));
+        int sourceTimeout = -1;
+        pollCount_ = g_main_context_query(context, maxPriority_, &sourceTimeout, fds, capacity);
+        if (pollCount_ <= capacity) {
+            if (timeout != 0) timeout = sourceTimeout;
+            break;
+        }
+        pollFds_.resize(static_cast<size_t>(pollCount_) * sizeof(GPollFD));
+    }
+    const auto* fds = reinterpret_cast<const GPollFD*>(pollFds_.data());
+    for (int i = 0; i < pollCount_; ++i) {
+        if (fds[i].events & G_IO_IN) {
+            readable->push_back(fds[i].fd);
+        } else if (fds[i].events && (timeout < 0 || timeout > kIdleCheckMs)) {
+            timeout = kIdleCheckMs;  // waits for output: looked at again soon
+        }
+    }
+    return timeout;
+}
+
+void GtkDesktopUi::EndWait() {
+    if (!waiting_) return;
+    GMainContext* context = g_main_context_default();
+    auto* fds = reinterpret_cast<GPollFD*>(pollFds_.data());
+    // What is ready now (the wait itself said only that something may be).
+    g_poll(fds, static_cast<guint>(pollCount_), 0);
+    if (g_main_context_check(context, maxPriority_, fds, pollCount_)) g_main_context_dispatch(context);
+    waiting_ = false;
+    g_main_context_release(context);
 }
 
 void GtkDesktopUi::ShowDialog(bool shown) {

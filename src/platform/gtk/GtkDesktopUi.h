@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/DesktopUi.h"
 
@@ -24,6 +25,8 @@ public:
     void ShowTray(bool shown) override;
     std::string TrayKind() const override;
     bool Dispatch() override;
+    int BeginWait(std::vector<int>* readable) override;
+    void EndWait() override;
     void ShowDialog(bool shown) override;
     bool DialogShown() const override;
     void Refresh() override;
@@ -52,6 +55,11 @@ private:
     bool updating_ = false;  // set while Refresh sets the controls: their signals are not commands
     std::map<int, GtkWidget*> controls_;
     std::map<int, GtkWidget*> menuItems_;
+    // The main context's descriptors between BeginWait and EndWait.
+    std::vector<char> pollFds_;  // GPollFD[]
+    int pollCount_ = 0;
+    int maxPriority_ = 0;
+    bool waiting_ = false;
 };
 
 }  // namespace lumetra

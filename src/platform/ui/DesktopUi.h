@@ -126,6 +126,11 @@ public:
     virtual std::string TrayKind() const = 0;
     // Runs one round of the toolkit's waiting work without blocking; false when there was none.
     virtual bool Dispatch() = 0;
+    // Waiting together with the player's own events, on one thread: BeginWait gives the
+    // descriptors whose input the toolkit waits for and returns the longest wait it allows
+    // (-1: no limit); after the wait, EndWait runs what became ready.
+    virtual int BeginWait(std::vector<int>* readable) = 0;
+    virtual void EndWait() = 0;
 };
 
 // Opens an address with the desktop's default handler (the address is one argument, never
