@@ -14,6 +14,7 @@
 #include "player/DesktopControls.h"
 #include "player/Messages.h"
 #include "player/ScenePlayer.h"
+#include "shell/FrameIntervals.h"
 #include "shell/FramePacer.h"
 #include "shell/SettingsStore.h"
 
@@ -95,6 +96,9 @@ public:
         scene_->FrameMove(t.count());
         scene_->Render();
         if (device_.Present() == D3D_OK) ++presented_;
+        if (options_.verbose) {
+            intervals_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+        }
         if (options_.verbose && !firstFrameSaid_) {
             firstFrameSaid_ = true;
             firstFrame_ = std::chrono::steady_clock::now();
@@ -123,6 +127,10 @@ public:
             std::cerr << "lumetra: " << presented_ << " frames presented, "
                       << static_cast<double>(presented_ - 1) / since.count()
                       << " a second after the first\n";
+            const FrameIntervalSummary s = intervals_.Summary();
+            std::cerr << "lumetra: frame interval " << s.meanMs << " ms on average, standard deviation "
+                      << s.deviationMs << " ms, 99th percentile " << s.p99Ms << " ms, longest "
+                      << s.maxMs << " ms\n";
         }
     }
 
@@ -138,6 +146,7 @@ private:
     bool firstFrameSaid_ = false;
     std::chrono::steady_clock::time_point firstFrame_;
     uint64_t presented_ = 0;
+    FrameIntervals intervals_;
     bool quit_ = false;
     bool lost_ = false;
     DesktopControls* controls_ = nullptr;
