@@ -110,6 +110,62 @@ private:
     guint id_ = 0, owner_ = 0;
 };
 
+constexpr const char* kNotificationsXml = R"(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="GetServerInformation">
+      <arg type="s" direction="out"/><arg type="s" direction="out"/>
+      <arg type="s" direction="out"/><arg type="s" direction="out"/>
+    </method>
+  </interface>
+</node>)";
+
+// A notification service of the test's own: it records the notifications' title and text.
+class FakeNotifications {
+public:
+    explicit FakeNotifications(GDBusConnection* bus) : bus_(bus) {
+        info_ = g_dbus_node_info_new_for_xml(kNotificationsXml, nullptr);
+        static const GDBusInterfaceVTable vtable = {&FakeNotifications::Call, nullptr, nullptr, {}};
+        id_ = g_dbus_connection_register_object(bus_, "/org/freedesktop/Notifications",
+                                                info_->interfaces[0], &vtable, this, nullptr, nullptr);
+        owner_ = g_bus_own_name_on_connection(bus_, "org.freedesktop.Notifications",
+                                              G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~FakeNotifications() {
+        g_bus_unown_name(owner_);
+        g_dbus_connection_unregister_object(bus_, id_);
+        g_dbus_node_info_unref(info_);
+    }
+    std::vector<std::pair<std::string, std::string>> shown;  // title, text
+
+private:
+    static void Call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                     GVariant* args, GDBusMethodInvocation* call, gpointer self) {
+        auto* n = static_cast<FakeNotifications*>(self);
+        if (g_strcmp0(method, "Notify") == 0) {
+            const gchar *title = nullptr, *text = nullptr;
+            g_variant_get_child(args, 3, "&s", &title);
+            g_variant_get_child(args, 4, "&s", &text);
+            n->shown.emplace_back(title, text);
+            g_dbus_method_invocation_return_value(call, g_variant_new("(u)", 1u));
+        } else if (g_strcmp0(method, "GetCapabilities") == 0) {
+            const gchar* caps[] = {"body", nullptr};
+            g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", caps));
+        } else {
+            g_dbus_method_invocation_return_value(call, g_variant_new("(ssss)", "fake", "test", "1", "1.2"));
+        }
+    }
+
+    GDBusConnection* bus_;
+    GDBusNodeInfo* info_ = nullptr;
+    guint id_ = 0, owner_ = 0;
+};
+
 // One item of a menu read over D-Bus (com.canonical.dbusmenu).
 struct BusMenuItem {
     int id = 0;
@@ -262,8 +318,11 @@ protected:
 
 TEST_F(PlayerTray, TheItemRegistersItsMenuReadsBackAndFillRefitsThePicture) {
     FakeWatcher watcher(bus);
+    FakeNotifications notifications(bus);
     StartPlayer();
     ASSERT_TRUE(WaitFor([&] { return !watcher.itemName.empty(); })) << "no item registered";
+    ASSERT_TRUE(WaitFor([&] { return !notifications.shown.empty(); })) << "no notification";
+    EXPECT_EQ(notifications.shown[0], std::make_pair(std::string("Lumetra"), std::string("Lumetra is running")));
     ASSERT_TRUE(WaitFor([&] { return ItemProperty(watcher, "Status") == "Active"; }));
     const std::string menuPath = ItemProperty(watcher, "Menu");
     ASSERT_FALSE(menuPath.empty());
@@ -325,7 +384,55 @@ TEST_F(PlayerTray, TheItemRegistersItsMenuReadsBackAndFillRefitsThePicture) {
     EXPECT_TRUE(WaitFor([&] { return ItemProperty(watcher, "Status") == "Passive"; }));
     Message("--resume");
     EXPECT_TRUE(WaitFor([&] { return ItemProperty(watcher, "Status") == "Active"; }));
+    EXPECT_EQ(notifications.shown.size(), 1u);  // once, at start-up
     EXPECT_EQ(Quit(), 0);
+}
+
+// A document that cannot be played: the message box (then closed as a user closes it), exit 1.
+TEST_F(PlayerTray, ADocumentThatCannotBePlayedShowsTheMessageBox) {
+    std::ofstream(dir / "broken.lumetra") << "not a scene document";
+    for (const std::string& document : {dir / "broken.lumetra", dir / "missing.lumetra"}) {
+        SCOPED_TRACE(document);
+        player = Run({document});
+        Window box = 0;
+        const auto findBox = [&] {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return false;
+            for (unsigned i = 0; i < count && !box; ++i) {
+                char* name = nullptr;
+                XWindowAttributes a;
+                if (XFetchName(display, children[i], &name) && name) {
+                    if (std::string(name) == "Lumetra Manager" && XGetWindowAttributes(display, children[i], &a) &&
+                        a.map_state == IsViewable)
+                        box = children[i];
+                    XFree(name);
+                }
+            }
+            if (children) XFree(children);
+            return box != 0;
+        };
+        ASSERT_TRUE(WaitFor(findBox)) << "no message box";
+        XClientMessageEvent close{};
+        close.type = ClientMessage;
+        close.window = box;
+        close.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.format = 32;
+        close.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.data.l[1] = CurrentTime;
+        XSendEvent(display, box, False, NoEventMask, reinterpret_cast<XEvent*>(&close));
+        XFlush(display);
+        int status = 0;
+        ASSERT_TRUE(WaitFor([&] { return waitpid(player, &status, WNOHANG) == player; }));
+        player = 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    }
+    // Without the tray, no box: the message goes to stderr only and the player ends at once.
+    player = Run({"--no-tray", dir / "broken.lumetra"});
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(player, &status, WNOHANG) == player; }));
+    player = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
 TEST_F(PlayerTray, WithoutAWatcherTheIconDocksInTheXEmbedTray) {

@@ -47,7 +47,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(settings.OpenKey());
-        ui.Start(controller, /*showDialog=*/true, "Lumetra Maker\nversion test");
+        ui.Start(controller, /*showDialog=*/true, "Lumetra Maker\nAnimated desktop background, version 0.1.0");
         controller.SetView(&ui);
         Settle();
     }
@@ -200,7 +200,7 @@ TEST_F(GtkDialogTest, Screenshots) {
         g_usleep(20000);
     }
     GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, 420, 220);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 10, 10, 330, 150);
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(gdk_pixbuf_save(shot, (std::string(folder) + "/tray-menu.png").c_str(), "png",
                                 nullptr, nullptr));
