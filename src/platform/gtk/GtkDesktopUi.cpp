@@ -92,7 +92,10 @@ GtkDesktopUi::~GtkDesktopUi() {
         g_object_unref(indicator_);
     }
     if (dialog_) gtk_widget_destroy(dialog_);
-    if (menu_) gtk_widget_destroy(menu_);
+    if (menu_) {
+        gtk_widget_destroy(menu_);
+        g_object_unref(menu_);  // the reference taken when it was made
+    }
     // Let the bus see the item go before the process does.
     for (int i = 0; i < kMostIterations && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
