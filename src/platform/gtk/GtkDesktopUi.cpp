@@ -19,6 +19,9 @@ constexpr const char* kIconName = "lumetra";
 constexpr int kMostIterations = 16;
 // A descriptor the main context waits on for anything but input is looked at this often.
 constexpr int kIdleCheckMs = 5;
+// How long start-up waits for the tray item's bus work to finish.
+constexpr int kSettleQuietMs = 30;
+constexpr int kSettleMostMs = 300;
 
 // Dialog units of the dialog's layout, in pixels (the dialog font is about 8 points).
 constexpr int kUnitX = 3;  // a quarter of an average character is 1.5 px: the layout is doubled
@@ -99,6 +102,7 @@ GtkDesktopUi::~GtkDesktopUi() {
     // Let the bus see the item go before the process does.
     for (int i = 0; i < kMostIterations && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
+    if (bus_) g_object_unref(bus_);
     if (notify_is_initted()) notify_uninit();
 }
 
@@ -113,6 +117,11 @@ std::string GtkDesktopUi::IconThemeFolder() {
 
 void GtkDesktopUi::Start(UiCommands& commands, bool showDialog, const std::string& banner) {
     commands_ = &commands;
+    // The session bus is joined here, at start-up, rather than by the item in the background:
+    // a started player then has its connection made and does no more of that work later.
+    GError* error = nullptr;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_clear_error(&error);
     const std::string icons = IconThemeFolder();
     if (!icons.empty()) gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
 
@@ -129,6 +138,23 @@ void GtkDesktopUi::Start(UiCommands& commands, bool showDialog, const std::strin
     Refresh();
     ShowTray(true);
     Notify();
+    Settle();
+}
+
+void GtkDesktopUi::Settle() {
+    // The item's registration and its menu's export take a few round trips on the bus: let
+    // them finish now (until nothing has come for kSettleQuietMs, at most kSettleMostMs).
+    const gint64 end = g_get_monotonic_time() + kSettleMostMs * 1000;
+    gint64 quietSince = g_get_monotonic_time();
+    while (g_get_monotonic_time() < end) {
+        if (Dispatch()) {
+            quietSince = g_get_monotonic_time();
+        } else if (g_get_monotonic_time() - quietSince > kSettleQuietMs * 1000) {
+            break;
+        } else {
+            g_usleep(1000);
+        }
+    }
 }
 
 void GtkDesktopUi::Notify() {

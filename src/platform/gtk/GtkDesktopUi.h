@@ -13,6 +13,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _AppIndicator AppIndicator;
+typedef struct _GDBusConnection GDBusConnection;
 
 namespace lumetra {
 
@@ -46,11 +47,13 @@ private:
     GtkWidget* BuildDialog(const std::string& banner);
     GtkWidget* BuildMenu(const std::vector<MenuItem>& items);
     void Notify();
+    void Settle();
 
     UiCommands* commands_ = nullptr;
     GtkWidget* dialog_ = nullptr;
     GtkWidget* menu_ = nullptr;
     AppIndicator* indicator_ = nullptr;
+    GDBusConnection* bus_ = nullptr;
     bool trayShown_ = false;
     bool updating_ = false;  // set while Refresh sets the controls: their signals are not commands
     std::map<int, GtkWidget*> controls_;
