@@ -8,7 +8,8 @@
 #   bench/player/tray-cost.sh [SECONDS]
 set -euo pipefail
 if [[ -z "${LUMETRA_TRAY_BENCH_INNER:-}" ]]; then
-    export LUMETRA_TRAY_BENCH_INNER=1 NO_AT_BRIDGE=1
+    # No accessibility bus and no GIO file-system daemons on the private bus (as in the tests).
+    export LUMETRA_TRAY_BENCH_INNER=1 NO_AT_BRIDGE=1 GTK_A11Y=none GIO_USE_VFS=local GVFS_DISABLE_FUSE=1
     exec dbus-run-session -- "$0" "$@"
 fi
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
