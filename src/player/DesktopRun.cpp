@@ -11,8 +11,10 @@
 #include "platform/render/Device.h"
 #include "platform/render/GlContext.h"
 #include "platform/window/HostWindow.h"
+#include "player/DesktopControls.h"
 #include "player/Messages.h"
 #include "player/ScenePlayer.h"
+#include "shell/FrameIntervals.h"
 #include "shell/FramePacer.h"
 #include "shell/SettingsStore.h"
 
@@ -42,7 +44,12 @@ public:
 
     bool DispatchEvent() override {
         HostEvent event;
-        if (!host_.PollEvent(&event)) return false;
+        if (!host_.PollEvent(&event)) {
+            // Tray and dialog: their waiting work runs when the window has none, and never
+            // keeps the loop from its wait (their events are seen within one idle wait).
+            if (controls_) controls_->Dispatch();
+            return false;
+        }
         switch (event) {
             case HostEvent::Close:
                 quit_ = true;
@@ -60,11 +67,13 @@ public:
                 scene_.reset();
                 host_.Hide();
                 sound_.PauseOutput(true);
+                if (controls_) controls_->ShowTray(false);
                 break;
             case HostEvent::Resume:
                 if (scene_) break;
                 sound_.PauseOutput(false);
                 host_.Show();
+                if (controls_) controls_->ShowTray(true);
                 try {
                     StartScene();  // the document is read again: the scene plays from the start
                 } catch (const std::exception& e) {
@@ -74,13 +83,22 @@ public:
         }
         return true;
     }
-    void WaitForEvents(int timeoutMs) override { host_.WaitForEvents(timeoutMs); }
+    void WaitForEvents(int timeoutMs) override {
+        if (controls_) {
+            controls_->WaitForEvents(host_, timeoutMs);
+        } else {
+            host_.WaitForEvents(timeoutMs);
+        }
+    }
     void RunFrame() override {
         if (!scene_ || lost_) return;
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start_;
         scene_->FrameMove(t.count());
         scene_->Render();
         if (device_.Present() == D3D_OK) ++presented_;
+        if (options_.verbose) {
+            intervals_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
+        }
         if (options_.verbose && !firstFrameSaid_) {
             firstFrameSaid_ = true;
             firstFrame_ = std::chrono::steady_clock::now();
@@ -96,6 +114,11 @@ public:
     bool QuitRequested() override { return quit_; }
     bool DisplayLost() const { return lost_; }
 
+    // The tray and the dialog, acting on this player.
+    void UseControls(DesktopControls* controls) { controls_ = controls; }
+    ScenePlayer* Scene() { return scene_.get(); }
+    void RequestQuit() { quit_ = true; }
+
     void Stop() {
         scene_.reset();
         if (options_.verbose && presented_ > 1) {
@@ -104,6 +127,10 @@ public:
             std::cerr << "lumetra: " << presented_ << " frames presented, "
                       << static_cast<double>(presented_ - 1) / since.count()
                       << " a second after the first\n";
+            const FrameIntervalSummary s = intervals_.Summary();
+            std::cerr << "lumetra: frame interval " << s.meanMs << " ms on average, standard deviation "
+                      << s.deviationMs << " ms, 99th percentile " << s.p99Ms << " ms, longest "
+                      << s.maxMs << " ms\n";
         }
     }
 
@@ -119,8 +146,10 @@ private:
     bool firstFrameSaid_ = false;
     std::chrono::steady_clock::time_point firstFrame_;
     uint64_t presented_ = 0;
+    FrameIntervals intervals_;
     bool quit_ = false;
     bool lost_ = false;
+    DesktopControls* controls_ = nullptr;
 };
 
 }  // namespace
@@ -142,6 +171,10 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
         std::this_thread::sleep_for(std::chrono::milliseconds(kInstanceLeaveMs));
     }
     InstallShutdownSignals();
+    // The tray and the dialog open the display first: the window's handling of a lost
+    // display is then the one in force.
+    std::unique_ptr<DesktopControls> controls;
+    if (!options.window && !options.noTray) controls = DesktopControls::Open();
 
     HostWindowOptions windowOptions;
     windowOptions.preview = options.window;
@@ -173,7 +206,17 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     }
 
     DesktopPlayer player(*host, *device, settings, *sound, document, options, started);
-    if (!LoadOrReport([&] { player.StartScene(); }, source)) return 1;
+    if (!LoadOrReport([&] { player.StartScene(); }, source)) {
+        if (!options.noTray) ShowErrorBox(kMessageTitle, kWrongFormat);
+        return 1;
+    }
+    // The dialog, the tray icon and the notification before the window shows: a shown window
+    // is a player that has started.
+    if (controls) {
+        controls->Start(settings, settings.ReadShowDialog(),
+                        {[&player] { return player.Scene(); }, [&player] { player.RequestQuit(); }});
+        player.UseControls(controls.get());
+    }
     host->Show();
     SteadyFrameClock clock;
     FramePacer pacer(clock);

@@ -13,6 +13,7 @@
 #include "base/Random.h"
 #include "platform/headless/HeadlessDevice.h"
 #include "platform/posix/UserPaths.h"
+#include "platform/ui/DesktopUi.h"
 #include "platform/window/HostWindow.h"
 #include "player/ContactSheet.h"
 #include "player/DesktopRun.h"
@@ -165,6 +166,10 @@ int main(int argc, char** argv) {
         std::tie(document, source) = ChooseDocument(*options);
     } catch (const std::exception& e) {
         ReportWrongFormat(options->document.value_or("the document"), e.what());
+        // On a desktop the user also sees it (the player may have been started from a menu).
+        if (!options->headless && !options->noTray && HasDesktopSession()) {
+            ShowErrorBox(kMessageTitle, kWrongFormat);
+        }
         return 1;
     }
 

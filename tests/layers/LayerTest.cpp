@@ -29,7 +29,7 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
     // What the player may use of platform/: the interfaces, not the windowing library.
     static const std::set<std::string> kPlatformInterfaces = {
         "platform/render", "platform/headless", "platform/audio", "platform/window",
-        "platform/posix"};
+        "platform/posix", "platform/ui"};
     static const std::map<std::string, std::set<std::string>> edges = [] {
         std::map<std::string, std::set<std::string>> e;
         e["base"] = {};
@@ -41,6 +41,8 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         e["platform/headless"] = {"base", "platform/render"};
         e["platform/window"] = {"base", "platform/render"};
         e["platform/x11"] = {"base", "platform/render", "platform/posix", "platform/window"};
+        e["platform/ui"] = {"base"};
+        e["platform/gtk"] = {"base", "platform/posix", "platform/ui"};
         e["scene"] = {"base", "document", "params", "platform/render", "platform/posix"};
         const std::set<std::string> family = {"base", "document", "params", "platform/render",
                                               "platform/posix", "scene"};
@@ -53,7 +55,7 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         e["sound"].insert("platform/audio");
         e["show"] = family;
         e["show"].insert({"lights", "effects", "particles", "objects3d", "sound"});
-        e["shell"] = {"base", "platform/posix"};
+        e["shell"] = {"base", "platform/posix", "platform/ui"};
         e["player"] = {"base", "document", "params", "scene", "lights", "effects", "particles",
                        "objects3d", "sound", "show", "shell"};
         e["player"].insert(kPlatformInterfaces.begin(), kPlatformInterfaces.end());

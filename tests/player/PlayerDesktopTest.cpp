@@ -102,7 +102,8 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "config/Quillfern/Lumetra Maker");
         settingsFile = dir / "config/Quillfern/Lumetra Maker/settings";
-        std::ofstream(settingsFile) << "\"Sleep time\"=0\n\"PicPos\"=1\n\"Mute\"=1\n";
+        // "Show dialog"=0: the settings dialog would cover the middle of the screen.
+        std::ofstream(settingsFile) << "Show dialog=0\n\"Sleep time\"=0\n\"PicPos\"=1\n\"Mute\"=1\n";
 
         SceneDocument doc;
         auto slide = std::make_shared<DS_SlideContainer>();

@@ -7,6 +7,7 @@
 // names a system type.
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/render/GlContext.h"
@@ -67,6 +68,9 @@ public:
     virtual bool PollEvent(HostEvent* event) = 0;
     // Waits until an event or a shutdown signal arrives, or timeoutMs have passed.
     virtual void WaitForEvents(int timeoutMs) = 0;
+    // The same wait, also ended when one of `alsoReadable` (descriptors of another event
+    // source on this thread: the tray's and dialog's toolkit) becomes readable.
+    virtual void WaitForEventsOr(int timeoutMs, std::span<const int> alsoReadable) = 0;
 
     // An OpenGL context drawing into the window, for CreateGlDevice. Null, with one line on
     // stderr, when none can be made.

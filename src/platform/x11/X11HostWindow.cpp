@@ -15,6 +15,7 @@
 #include <chrono>
 #include <deque>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/PrivateFolder.h"
 #include "platform/posix/ShutdownSignals.h"
@@ -532,10 +533,16 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
 }
 
 void X11HostWindow::WaitForEvents(int timeoutMs) {
+    WaitForEventsOr(timeoutMs, {});
+}
+
+void X11HostWindow::WaitForEventsOr(int timeoutMs, std::span<const int> alsoReadable) {
     Display* d = impl_->display;
     if (impl_->lost || XPending(d)) return;  // also flushes what we sent
-    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {ShutdownSignalFd(), POLLIN, 0}};
-    poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+    // poll skips negative descriptors (no signal pipe).
+    std::vector<pollfd> fds = {{ConnectionNumber(d), POLLIN, 0}, {ShutdownSignalFd(), POLLIN, 0}};
+    for (int fd : alsoReadable) fds.push_back({fd, POLLIN, 0});
+    poll(fds.data(), fds.size(), timeoutMs);
     // The server hung up. Xlib's own reads may not notice (when the GL driver's writes on the
     // shared connection met the end first); the next PollEvent reports it.
     if (fds[0].revents & (POLLHUP | POLLERR)) impl_->MarkLost();

@@ -43,6 +43,7 @@ public:
 
     bool PollEvent(HostEvent* event) override;
     void WaitForEvents(int timeoutMs) override;
+    void WaitForEventsOr(int timeoutMs, std::span<const int> alsoReadable) override;
 
     // For a software renderer, an offscreen context whose frames are shown through MIT-SHM
     // (ShmPresent.h); else EGL on this window. LUMETRA_PRESENT=shm or =swap forces one.
