@@ -9,6 +9,8 @@ namespace lumetra {
 // The title of the player's messages, and the one it shows for a document it cannot play.
 inline constexpr const char* kMessageTitle = "Lumetra Manager";
 inline constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
+// Said by the desktop and window modes when there is no display to play on.
+inline constexpr const char* kNoDisplay = "no display; use --headless to render offscreen";
 
 // Prints the wrong-format message, titled, and the reason on stderr.
 void ReportWrongFormat(const std::string& source, const std::string& reason);

@@ -14,7 +14,8 @@ const char* const kPlayerUsage =
     "  --window                   play in an ordinary window of --size instead of the desktop\n"
     "  --suspend, --resume, --quit\n"
     "                             ask the running player to stop drawing, draw again, or end\n"
-    "  -d                         (alone) start after 5 seconds, as the autostart entry does\n"
+    "  -d                         (alone) start after 5 seconds, as the autostart entry does;\n"
+    "                             with other arguments it is ignored and the player starts at once\n"
     "  --size WxH                 surface size (default 1920x1080)\n"
     "  --frames N                 frames to render headless (default 150)\n"
     "  --time-step S              seconds the scene clock moves a frame (default 1/30)\n"
@@ -67,6 +68,10 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
             options.version = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "-d") {
+            // Alone it delays the start (IsDelayedStart, before parsing); beside other
+            // arguments the player starts normally, as a command line with more than the
+            // switch never delays.
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--window") {
