@@ -15,6 +15,7 @@
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"
 #include "shell/SettingsStore.h"
+#include "show/Document.h"
 
 namespace lumetra {
 
@@ -59,7 +60,19 @@ public:
                 // sound output pauses, so that no thread of the player wakes meanwhile.
                 scene_.reset();
                 host_.Hide();
+                covered_ = false;  // shown again, the window reports its visibility afresh
                 sound_.PauseOutput(true);
+                break;
+            case HostEvent::Covered:
+            case HostEvent::Uncovered:
+                // Nobody sees a covered scene: no frames, and the sound pauses with them
+                // (the music is fed by the frames). The scene clock runs on.
+                if (covered_ == (event == HostEvent::Covered)) break;
+                covered_ = !covered_;
+                if (scene_) sound_.PauseOutput(covered_);
+                break;
+            case HostEvent::Resize:
+                ResizeScreen();
                 break;
             case HostEvent::Resume:
                 if (scene_) break;
@@ -74,13 +87,46 @@ public:
         }
         return true;
     }
+    // The window has a new size: the back buffer and the scene follow, and a frame of the
+    // new size is drawn at once (the window's old pixels would show otherwise).
+    void ResizeScreen() {
+        const auto changed = std::chrono::steady_clock::now();
+        const HostRect rect = host_.Rect();
+        const UINT width = static_cast<UINT>(rect.width), height = static_cast<UINT>(rect.height);
+        if (!scene_ || !scene_->ResizeScreen(width, height)) {
+            // No scene (suspended), or one holding device objects a reset cannot keep: the
+            // scene goes and is made again at the new size, playing on from the same clock.
+            const bool playing = scene_ != nullptr;
+            scene_.reset();
+            if (device_.Reset(width, height) != D3D_OK) {
+                std::cerr << "lumetra: the back buffer cannot be made at " << width << "x" << height
+                          << "; the player ends\n";
+                quit_ = failed_ = true;
+                return;
+            }
+            if (playing && !LoadOrReport([&] { StartScene(); }, "the document")) return;
+        }
+        if (!scene_) return;
+        RunFrame();
+        if (options_.verbose) {
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - changed;
+            std::cerr << "lumetra: screen is now " << width << "x" << height
+                      << "; first frame of that size presented " << took.count() << " ms later\n";
+        }
+    }
     void WaitForEvents(int timeoutMs) override { host_.WaitForEvents(timeoutMs); }
     void RunFrame() override {
         if (!scene_ || lost_) return;
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start_;
         scene_->FrameMove(t.count());
         scene_->Render();
-        if (device_.Present() == D3D_OK) ++presented_;
+        if (device_.Present() != D3D_OK) {
+            // Frames can no longer reach the screen: playing on would only burn the CPU.
+            quit_ = presentFailed_ = true;
+            return;
+        }
+        ++presented_;
         if (options_.verbose && !firstFrameSaid_) {
             firstFrameSaid_ = true;
             firstFrame_ = std::chrono::steady_clock::now();
@@ -90,11 +136,14 @@ public:
                       << " ms after start-up\n";
         }
     }
-    // Suspended (or the display gone): nothing is drawn, and the loop sleeps until a message.
-    bool Suspended() override { return !scene_ || lost_; }
+    // Suspended, covered or the display gone: nothing is drawn, and the loop sleeps until a
+    // message or an event.
+    bool Suspended() override { return !scene_ || lost_ || covered_; }
     uint32_t CurrentFramePeriodMs() override { return FramePeriodMs(settings_.GetSleepTime()); }
     bool QuitRequested() override { return quit_; }
     bool DisplayLost() const { return lost_; }
+    bool PresentFailed() const { return presentFailed_; }
+    bool Failed() const { return failed_ || presentFailed_; }
 
     void Stop() {
         scene_.reset();
@@ -121,6 +170,9 @@ private:
     uint64_t presented_ = 0;
     bool quit_ = false;
     bool lost_ = false;
+    bool presentFailed_ = false;
+    bool failed_ = false;  // said where it happened
+    bool covered_ = false;
 };
 
 }  // namespace
@@ -137,6 +189,9 @@ int SendMessageToPlayer(PlayerOptions::Message message) {
 
 int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<uint8_t>> document,
                const std::string& source, std::chrono::steady_clock::time_point started) {
+    // A document this player cannot play leaves the running one alone: it is read (and
+    // refused) before the running player is asked to leave.
+    if (!LoadOrReport([&] { (void)ReadDocument(document); }, source)) return 1;
     // One player at a time: the running one is asked to close and given time to leave.
     if (CloseRunningInstances() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kInstanceLeaveMs));
@@ -179,9 +234,15 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     FramePacer pacer(clock);
     pacer.ArmTimer(FramePeriodMs(settings.GetSleepTime()));
     RunFrameLoop(player, pacer);
+    bool lost = player.DisplayLost();
+    if (player.PresentFailed()) {
+        // The usual cause is the display going away: that has its own message.
+        for (HostEvent event; !lost && host->PollEvent(&event);) lost = event == HostEvent::Lost;
+        if (!lost) std::cerr << "lumetra: a frame could not be shown on the window; the player ends\n";
+    }
     player.Stop();
     sound->StopOutput();
-    return player.DisplayLost() ? 1 : 0;
+    return lost || player.Failed() ? 1 : 0;
 }
 
 }  // namespace lumetra

@@ -27,6 +27,11 @@ enum class HostEvent {
     Resume,   // show and draw again
     Lost,     // the display went away (the session ended, the server stopped): end now; the
               // window cannot be used any more, and the private folders are already gone
+    Covered,    // no pixel of the window can be seen (a full-screen window over it): no
+                // frames are worth making until Uncovered
+    Uncovered,  // some of it shows again
+    Resize,   // the window has a new size (Rect()): the screen or its monitors changed, or
+              // the preview window was resized; the back buffer follows
 };
 
 struct HostRect {

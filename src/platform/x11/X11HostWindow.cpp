@@ -55,11 +55,13 @@ int OnConnectionLost(Display*) {
     return 0;
 }
 
-// Root window events a shown desktop window follows: other windows' stacking changes.
-constexpr long kRootEvents = SubstructureNotifyMask | PropertyChangeMask;
+// Root window events a shown desktop window follows: other windows' stacking changes, and
+// the root's own size (the screen resized without RandR's notice, or before it).
+constexpr long kRootEvents = SubstructureNotifyMask | PropertyChangeMask | StructureNotifyMask;
 
-// How long the player has, once the server hung up, to end through its own shutdown.
-constexpr int kShutdownGraceMs = 2000;
+// How long the player has, once the server hung up, to end through its own shutdown: the
+// player is gone within a second of losing its display either way.
+constexpr int kShutdownGraceMs = 800;
 
 // Watches the window's connection from a thread of its own. When the server hangs up, the
 // player's loop normally sees it and ends; but a frame being drawn at that moment can be
@@ -115,6 +117,12 @@ struct X11HostWindow::Impl {
     Colormap colormap = 0;
     Atom wmProtocols = 0, wmDeleteWindow = 0, playerMessage = 0, clientListStacking = 0;
     bool restackPending = false;
+    // The screen or its monitors may have changed: the window's rectangle is chosen again.
+    bool screenChanged = false;
+    int randrEventBase = -1;  // -1: no RandR, only the root's size is followed
+    // Whether Covered was the last of Covered and Uncovered reported (the server's visibility
+    // notices repeat states; the player hears of changes only).
+    bool covered = false;
     // Set when the connection broke: every later Xlib call on it returns at once.
     bool lost = false;
     std::unique_ptr<HangUpWatch> watch;
@@ -228,21 +236,35 @@ Stacking ReadStacking(Display* display, Window ours) {
     return s;
 }
 
-bool HasWindowManager(Display* display) {
+// The window a property of `window` names (32-bit WINDOW); 0 when there is none.
+Window WindowProperty(Display* display, Window window, Atom property) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(display, DefaultRootWindow(display),
-                                    GetAtom(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                    XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                 count == 1;
+    Window found = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data)
+        found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
     if (data) XFree(data);
     return found;
 }
 
+// Whether a window manager runs. A manager that exited (or was killed) leaves the root's
+// _NET_SUPPORTING_WM_CHECK behind: trusted only when the window it names still exists and
+// names itself in the same property.
+bool HasWindowManager(Display* display) {
+    x11::ErrorTrap trap(display);  // the named window may be gone
+    const Atom check = GetAtom(display, "_NET_SUPPORTING_WM_CHECK");
+    const Window supporting = WindowProperty(display, DefaultRootWindow(display), check);
+    return supporting != 0 && WindowProperty(display, supporting, check) == supporting;
+}
+
 // Places our window directly below (or above) the sibling. A window manager owns stacking of
-// the windows it manages and is asked; without one the server restacks directly.
+// the windows it manages and is asked; without one the server restacks directly, and "below
+// the icons" is the very bottom: directly below an icon window that is not itself at the
+// bottom would leave the scene over every window under it.
 void Restack(Display* display, Window ours, Window ourFrame, Window siblingClient,
              Window siblingFrame, int mode) {
     x11::ErrorTrap trap(display);
@@ -257,6 +279,8 @@ void Restack(Display* display, Window ours, Window ourFrame, Window siblingClien
         event.xclient.data.l[2] = mode;
         XSendEvent(display, DefaultRootWindow(display), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else if (mode == Below) {
+        XLowerWindow(display, ourFrame);
     } else {
         XWindowChanges changes{};
         changes.sibling = siblingFrame;
@@ -313,7 +337,9 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
     attributes.background_pixmap = None;  // the scene draws every pixel: no server clear first
     attributes.border_pixel = 0;
     attributes.colormap = impl->colormap;
-    attributes.event_mask = ExposureMask | StructureNotifyMask;
+    // Visibility: a window fully covered by others is told so by the server (without a
+    // compositor; under one every window counts as seen).
+    attributes.event_mask = ExposureMask | StructureNotifyMask | VisibilityChangeMask;
     impl->window =
         XCreateWindow(d, root, rect.x, rect.y, static_cast<unsigned>(rect.width),
                       static_cast<unsigned>(rect.height), 0, depth, InputOutput, visual,
@@ -355,6 +381,14 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
         SetCardinal(d, w, "_NET_WM_DESKTOP", 0xFFFFFFFFul);  // on every workspace
         // Stacking changes of other windows, to stay below the icon program's window.
         XSelectInput(d, root, kRootEvents);
+        // Screen size and monitor changes (xrandr, a monitor plugged in or out).
+        int eventBase = 0, errorBase = 0;
+        if (XRRQueryExtension(d, &eventBase, &errorBase)) {
+            impl->randrEventBase = eventBase;
+            XRRSelectInput(d, root,
+                           RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                               RROutputChangeNotifyMask);
+        }
     }
     XFlush(d);
 
@@ -399,15 +433,45 @@ void X11HostWindow::Show() {
     shown_ = true;
     if (!preview_) {
         XSelectInput(impl_->display, DefaultRootWindow(impl_->display), kRootEvents);
+        impl_->screenChanged = true;  // root size changes were not followed while hidden
+        // Without a manager nothing keeps the desktop window below the others: it goes to
+        // the bottom itself (and KeepStacking puts it over the icons when asked).
         Stacking s = ReadStacking(impl_->display, impl_->window);
-        if (s.icons < 0) XLowerWindow(impl_->display, impl_->window);
+        if (s.icons < 0 || !HasWindowManager(impl_->display))
+            XLowerWindow(impl_->display, impl_->window);
         KeepStacking();
     }
     XSync(impl_->display, False);  // mapped when Show returns, for anyone who looks next
 }
 
+bool X11HostWindow::FollowScreen() {
+    impl_->screenChanged = false;
+    if (preview_ || impl_->lost) return false;
+    Display* d = impl_->display;
+    const int screen = DefaultScreen(d);
+    const Window root = RootWindow(d, screen);
+    XWindowAttributes rootAttributes;
+    if (!XGetWindowAttributes(d, root, &rootAttributes)) return false;
+    const HostRect rect = ChooseHostRect(QueryMonitors(d, root),
+                                         {0, 0, rootAttributes.width, rootAttributes.height});
+    if (rect == rect_ || rect.width <= 0 || rect.height <= 0) return false;
+    XMoveResizeWindow(d, impl_->window, rect.x, rect.y, static_cast<unsigned>(rect.width),
+                      static_cast<unsigned>(rect.height));
+    XSizeHints sizeHints{};
+    sizeHints.flags = USPosition | USSize;
+    sizeHints.x = rect.x;
+    sizeHints.y = rect.y;
+    sizeHints.width = rect.width;
+    sizeHints.height = rect.height;
+    XSetWMNormalHints(d, impl_->window, &sizeHints);
+    XFlush(d);
+    rect_ = rect;
+    return true;
+}
+
 void X11HostWindow::Hide() {
     XUnmapWindow(impl_->display, impl_->window);
+    impl_->covered = false;  // mapped again, the server tells the visibility afresh
     // Hidden, the stacking of other windows does not matter: their changes would only wake
     // a suspended player. Show selects them again and checks the stacking then.
     if (!preview_) XSelectInput(impl_->display, DefaultRootWindow(impl_->display), NoEventMask);
@@ -488,6 +552,14 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                     break;
                 return true;
             }
+            case VisibilityNotify: {
+                if (event.xvisibility.window != impl_->window) break;
+                const bool covered = event.xvisibility.state == VisibilityFullyObscured;
+                if (covered == impl_->covered) break;
+                impl_->covered = covered;
+                *out = covered ? HostEvent::Covered : HostEvent::Uncovered;
+                return true;
+            }
             case Expose:
                 if (event.xexpose.window == impl_->window && event.xexpose.count == 0) {
                     *out = HostEvent::Redraw;
@@ -505,9 +577,22 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                 if (event.xmap.event == root) impl_->restackPending = true;
                 break;
             case ConfigureNotify: {
+                Window moved = event.xconfigure.window;
+                if (moved == root) {
+                    XRRUpdateConfiguration(&event);  // Xlib's idea of the screen's size
+                    impl_->screenChanged = true;
+                    break;
+                }
+                if (preview_ && moved == impl_->window &&
+                    (event.xconfigure.width != rect_.width ||
+                     event.xconfigure.height != rect_.height)) {
+                    rect_.width = event.xconfigure.width;
+                    rect_.height = event.xconfigure.height;
+                    *out = HostEvent::Resize;
+                    return true;
+                }
                 // Ours may have been raised by someone; KeepStacking acts only when the order
                 // is wrong, so its own moves end here.
-                Window moved = event.xconfigure.window;
                 if (event.xconfigure.event == root &&
                     (moved == impl_->window || moved == impl_->ourFrame ||
                      (moved != 0 && moved == impl_->iconFrame)))
@@ -520,11 +605,23 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                     impl_->restackPending = true;
                 break;
             default:
+                if (impl_->randrEventBase >= 0 &&
+                    (event.type == impl_->randrEventBase + RRScreenChangeNotify ||
+                     event.type == impl_->randrEventBase + RRNotify)) {
+                    XRRUpdateConfiguration(&event);
+                    impl_->screenChanged = true;
+                }
                 break;
         }
     }
     if (impl_->CheckLost()) {  // found while reading the connection
         *out = HostEvent::Lost;
+        return true;
+    }
+    // One look at the monitors for all the notices of one change (xrandr sends several).
+    if (impl_->screenChanged && FollowScreen()) {
+        impl_->restackPending = true;
+        *out = HostEvent::Resize;
         return true;
     }
     if (impl_->restackPending) KeepStacking();

@@ -51,6 +51,9 @@ public:
 private:
     struct Impl;
     explicit X11HostWindow(std::unique_ptr<Impl> impl);
+    // Chooses the window's rectangle again after a screen change and moves the window there;
+    // true when it changed.
+    bool FollowScreen();
     // requested: the user asked (icon toggle), so no rate limit applies.
     void KeepStacking(bool requested = false);
 
