@@ -30,6 +30,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
 
 extern char** environ;
@@ -526,27 +527,40 @@ double CpuSeconds(pid_t pid) {
 }
 
 // A window covering the whole screen (a full-screen program): the player makes no frames, so
-// it uses next to no CPU, and plays again as soon as it shows.
+// it uses next to no CPU, and plays again as soon as it shows. Also under a compositor (here
+// the test's own connection redirecting every window), where the server counts every window
+// as seen and the covering is found from the stacking.
 TEST_F(PlayerDesktop, ACoveredPlayerMakesNoFrames) {
-    const pid_t player = Start({"--picture-position", "stretch", (dir / "scene.lumetra").string()});
-    ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
-    ASSERT_TRUE(WaitFor([&] { return RootPixel(5, 5) == 0x2288CC; }));
-    const auto cpuOver = [&](std::chrono::milliseconds span) {
-        const double before = CpuSeconds(player);
-        std::this_thread::sleep_for(span);
-        return CpuSeconds(player) - before;
-    };
-    const Window cover = MapWindow(0, 0, DisplayWidth(display, 0), DisplayHeight(display, 0), true);
-    std::this_thread::sleep_for(300ms);
-    const double covered = cpuOver(2000ms);
-    EXPECT_LT(covered, 0.1) << "CPU seconds over two seconds covered";
-    XDestroyWindow(display, cover);
-    XSync(display, False);
-    EXPECT_TRUE(WaitFor([&] { return RootPixel(5, 5) == 0x2288CC; }));
-    const double shown = cpuOver(1000ms);
-    EXPECT_GT(shown, covered + 0.05) << "CPU seconds over one second shown";
-    EXPECT_EQ(Message("--quit"), 0);
-    EXPECT_EQ(Exit(player), 0);
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "under a compositor" : "no compositor");
+        if (composited) XCompositeRedirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectManual);
+        const pid_t player = Start({"--picture-position", "stretch", (dir / "scene.lumetra").string()});
+        ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+        // (Redirected windows do not reach the root window's pixels.)
+        if (!composited) {
+            ASSERT_TRUE(WaitFor([&] { return RootPixel(5, 5) == 0x2288CC; }));
+        }
+        std::this_thread::sleep_for(300ms);
+        const auto cpuOver = [&](std::chrono::milliseconds span) {
+            const double before = CpuSeconds(player);
+            std::this_thread::sleep_for(span);
+            return CpuSeconds(player) - before;
+        };
+        const Window cover = MapWindow(0, 0, DisplayWidth(display, 0), DisplayHeight(display, 0), true);
+        std::this_thread::sleep_for(300ms);
+        const double covered = cpuOver(2000ms);
+        EXPECT_LT(covered, 0.1) << "CPU seconds over two seconds covered";
+        XDestroyWindow(display, cover);
+        XSync(display, False);
+        if (!composited) {
+            EXPECT_TRUE(WaitFor([&] { return RootPixel(5, 5) == 0x2288CC; }));
+        }
+        const double shown = cpuOver(1000ms);
+        EXPECT_GT(shown, covered + 0.05) << "CPU seconds over one second shown";
+        EXPECT_EQ(Message("--quit"), 0);
+        EXPECT_EQ(Exit(player), 0);
+        if (composited) XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectManual);
+    }
 }
 
 // A player killed outright leaves its music folder; the next player removes it at its start

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -32,6 +33,16 @@ HostRect ChooseHostRect(const std::vector<MonitorInfo>& monitors, const HostRect
     for (const MonitorInfo& m : monitors)
         if (m.rect.x == 0 && m.rect.y == 0 && m.rect.width > 0 && m.rect.height > 0) return m.rect;
     return root;
+}
+
+bool IsWhollyCovered(const std::vector<WindowArea>& above, const HostRect& ours) {
+    for (const WindowArea& w : above) {
+        if (w.opaque && w.rect.x <= ours.x && w.rect.y <= ours.y &&
+            static_cast<long>(w.rect.x) + w.rect.width >= static_cast<long>(ours.x) + ours.width &&
+            static_cast<long>(w.rect.y) + w.rect.height >= static_cast<long>(ours.y) + ours.height)
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -120,9 +131,11 @@ struct X11HostWindow::Impl {
     // The screen or its monitors may have changed: the window's rectangle is chosen again.
     bool screenChanged = false;
     int randrEventBase = -1;  // -1: no RandR, only the root's size is followed
-    // Whether Covered was the last of Covered and Uncovered reported (the server's visibility
-    // notices repeat states; the player hears of changes only).
-    bool covered = false;
+    // Covering: the server's visibility notice (without a compositor), or a window above ours
+    // holding all of it (found from the stacking, which also works under a compositor).
+    // `covered` is what was last reported: the player hears of changes only.
+    bool obscured = false, coveredAbove = false, covered = false;
+    bool coverCheckPending = false;
     // Set when the connection broke: every later Xlib call on it returns at once.
     bool lost = false;
     std::unique_ptr<HangUpWatch> watch;
@@ -434,6 +447,7 @@ void X11HostWindow::Show() {
     if (!preview_) {
         XSelectInput(impl_->display, DefaultRootWindow(impl_->display), kRootEvents);
         impl_->screenChanged = true;  // root size changes were not followed while hidden
+        impl_->coverCheckPending = true;
         // Without a manager nothing keeps the desktop window below the others: it goes to
         // the bottom itself (and KeepStacking puts it over the icons when asked).
         Stacking s = ReadStacking(impl_->display, impl_->window);
@@ -471,7 +485,8 @@ bool X11HostWindow::FollowScreen() {
 
 void X11HostWindow::Hide() {
     XUnmapWindow(impl_->display, impl_->window);
-    impl_->covered = false;  // mapped again, the server tells the visibility afresh
+    // Mapped again, the server tells the visibility afresh and the stacking is looked at anew.
+    impl_->obscured = impl_->coveredAbove = impl_->covered = false;
     // Hidden, the stacking of other windows does not matter: their changes would only wake
     // a suspended player. Show selects them again and checks the stacking then.
     if (!preview_) XSelectInput(impl_->display, DefaultRootWindow(impl_->display), NoEventMask);
@@ -552,14 +567,13 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                     break;
                 return true;
             }
-            case VisibilityNotify: {
-                if (event.xvisibility.window != impl_->window) break;
-                const bool covered = event.xvisibility.state == VisibilityFullyObscured;
-                if (covered == impl_->covered) break;
-                impl_->covered = covered;
-                *out = covered ? HostEvent::Covered : HostEvent::Uncovered;
-                return true;
-            }
+            case VisibilityNotify:
+                if (event.xvisibility.window == impl_->window)
+                    impl_->obscured = event.xvisibility.state == VisibilityFullyObscured;
+                break;
+            case UnmapNotify:
+                if (event.xunmap.event == root) impl_->coverCheckPending = true;
+                break;
             case Expose:
                 if (event.xexpose.window == impl_->window && event.xexpose.count == 0) {
                     *out = HostEvent::Redraw;
@@ -567,6 +581,7 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                 }
                 break;
             case DestroyNotify:
+                if (event.xdestroywindow.event == root) impl_->coverCheckPending = true;
                 if (event.xdestroywindow.window == impl_->window) {
                     impl_->window = 0;
                     *out = HostEvent::Close;
@@ -574,7 +589,7 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                 }
                 break;
             case MapNotify:
-                if (event.xmap.event == root) impl_->restackPending = true;
+                if (event.xmap.event == root) impl_->restackPending = impl_->coverCheckPending = true;
                 break;
             case ConfigureNotify: {
                 Window moved = event.xconfigure.window;
@@ -583,6 +598,7 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                     impl_->screenChanged = true;
                     break;
                 }
+                if (event.xconfigure.event == root) impl_->coverCheckPending = true;
                 if (preview_ && moved == impl_->window &&
                     (event.xconfigure.width != rect_.width ||
                      event.xconfigure.height != rect_.height)) {
@@ -625,7 +641,53 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
         return true;
     }
     if (impl_->restackPending) KeepStacking();
+    if (impl_->coverCheckPending) {
+        impl_->coverCheckPending = false;
+        impl_->coveredAbove = CoveredFromAbove();
+    }
+    const bool covered = shown_ && (impl_->obscured || impl_->coveredAbove);
+    if (covered != impl_->covered) {
+        impl_->covered = covered;
+        *out = covered ? HostEvent::Covered : HostEvent::Uncovered;
+        return true;
+    }
     return false;
+}
+
+bool X11HostWindow::CoveredFromAbove() {
+    if (preview_ || !shown_ || impl_->lost) return false;
+    Display* d = impl_->display;
+    const Window ours = impl_->ourFrame ? impl_->ourFrame : impl_->window;
+    x11::ErrorTrap trap(d);  // windows may go while they are looked at
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count)) return false;
+    std::vector<WindowArea> above;
+    bool pastOurs = false;
+    for (unsigned i = 0; i < count; ++i) {  // bottom first
+        if (children[i] == ours) {
+            pastOurs = true;
+            continue;
+        }
+        // The icon program's window lies over ours by design: its icons, or its wallpaper
+        // with them, are what the user asked for.
+        XWindowAttributes a;
+        if (!pastOurs || children[i] == impl_->iconFrame ||
+            !XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable ||
+            a.c_class != InputOutput)
+            continue;
+        // A shaped window (only its shape is drawn) or one with alpha shows what lies below.
+        Bool boundingShaped = False, clipShaped = False;
+        int bx = 0, by = 0, cx = 0, cy = 0;
+        unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+        if (!XShapeQueryExtents(d, children[i], &boundingShaped, &bx, &by, &bw, &bh, &clipShaped,
+                                &cx, &cy, &cw, &ch))
+            boundingShaped = False;
+        above.push_back({{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width},
+                         a.depth != 32 && !boundingShaped});
+    }
+    if (children) XFree(children);
+    return pastOurs && IsWhollyCovered(above, rect_);
 }
 
 void X11HostWindow::WaitForEvents(int timeoutMs) {

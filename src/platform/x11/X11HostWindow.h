@@ -20,6 +20,18 @@ struct MonitorInfo {
 // The primary monitor; else the monitor at (0, 0); else the whole root window.
 HostRect ChooseHostRect(const std::vector<MonitorInfo>& monitors, const HostRect& root);
 
+// A top-level window above the player's, as far as covering goes: where it is, and whether
+// it hides what lies below it (mapped, drawing, no alpha channel a compositor would blend).
+struct WindowArea {
+    HostRect rect;
+    bool opaque = true;
+};
+
+// Whether one opaque window of `above` holds the whole of `ours` (a full-screen program, a
+// screen locker). Under a compositor the server reports every window as seen, so this is how
+// a covered desktop window is found there.
+bool IsWhollyCovered(const std::vector<WindowArea>& above, const HostRect& ours);
+
 class X11HostWindow final : public HostWindow {
 public:
     static std::unique_ptr<X11HostWindow> Create(const HostWindowOptions& options,
@@ -54,6 +66,8 @@ private:
     // Chooses the window's rectangle again after a screen change and moves the window there;
     // true when it changed.
     bool FollowScreen();
+    // Whether a window above ours holds all of it (IsWhollyCovered over the stacking).
+    bool CoveredFromAbove();
     // requested: the user asked (icon toggle), so no rate limit applies.
     void KeepStacking(bool requested = false);
 
