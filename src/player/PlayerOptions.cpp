@@ -12,6 +12,7 @@ const char* const kPlayerUsage =
     "  --headless                 render offscreen (frames go to --out, --screenshot, --preview);\n"
     "                             the default when there is no display\n"
     "  --window                   play in an ordinary window of --size instead of the desktop\n"
+    "  --span                     one scene across all monitors (default: one on each)\n"
     "  --suspend, --resume, --quit\n"
     "                             ask the running player to stop drawing, draw again, or end\n"
     "  -d                         (alone) start after 5 seconds, as the autostart entry does;\n"
@@ -76,6 +77,8 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
             options.headless = true;
         } else if (arg == "--window") {
             options.window = true;
+        } else if (arg == "--span") {
+            options.span = true;
         } else if (arg == "--suspend" || arg == "--resume" || arg == "--quit") {
             options.message = arg == "--suspend"  ? PlayerOptions::Message::Suspend
                               : arg == "--resume" ? PlayerOptions::Message::Resume

@@ -11,6 +11,7 @@ namespace lumetra {
 struct PlayerOptions {
     bool headless = false;
     bool window = false;  // an ordinary window of --size instead of the desktop
+    bool span = false;    // one scene across all monitors instead of one on each
     // Messages to a running player (and nothing else is done).
     enum class Message { None, Suspend, Resume, Quit } message = Message::None;
     unsigned width = 1920, height = 1080;

@@ -246,6 +246,29 @@ protected:
         XRRSetScreenSize(display, root, width, height, width / 4, height / 4);
         XSync(display, False);
     }
+    // A monitor of RandR's list over part of the screen (as xrandr --setmonitor makes), or
+    // with width 0 the monitor of that name removed.
+    void SetMonitor(const char* name, int x, int y, int width, int height, bool primary = false) {
+        const Atom atom = XInternAtom(display, name, False);
+        if (width == 0) {
+            XRRDeleteMonitor(display, DefaultRootWindow(display), atom);
+        } else {
+            XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+            monitor->name = atom;
+            monitor->x = x, monitor->y = y, monitor->width = width, monitor->height = height;
+            monitor->mwidth = width / 4, monitor->mheight = height / 4;
+            monitor->primary = primary;
+            XRRSetMonitor(display, DefaultRootWindow(display), monitor);
+            XRRFreeMonitors(monitor);
+        }
+        XSync(display, False);
+    }
+    std::vector<Window> ShownPlayerWindows() {
+        std::vector<Window> shown;
+        for (Window w : PlayerWindows())
+            if (Viewable(w)) shown.push_back(w);
+        return shown;
+    }
     // A window of the test's own client: mapped on top of all, without a window manager.
     Window MapWindow(int x, int y, int width, int height, bool overrideRedirect = false) {
         XSetWindowAttributes attributes{};
@@ -512,6 +535,41 @@ TEST_F(PlayerDesktop, TheSceneFollowsTheScreenSize) {
     }
     EXPECT_EQ(Message("--quit"), 0);
     EXPECT_EQ(Exit(player), 0);
+}
+
+// Two monitors side by side: each gets a window of its own size showing the scene; one
+// removed at run time takes its window with it, and plugged in again gets one back. With
+// --span one scene covers both.
+TEST_F(PlayerDesktop, EveryMonitorShowsTheSceneAndMonitorsComeAndGo) {
+    SetScreenSize(1280, 720);  // the server's own monitor off: the test's monitors alone
+    SetMonitor("LEFT", 0, 0, 640, 720, true);
+    SetMonitor("RIGHT", 640, 0, 640, 720);
+    const pid_t player = Start({"--picture-position", "stretch", (dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 2; }));
+    for (Window w : ShownPlayerWindows()) EXPECT_EQ(Size(w), std::pair(640, 720));
+    const auto scene = [&](int x, int y) {
+        return WaitFor([&] { return RootPixel(x, y) == 0x2288CC; });
+    };
+    EXPECT_TRUE(scene(0, 0));
+    EXPECT_TRUE(scene(639, 719));
+    EXPECT_TRUE(scene(640, 0));
+    EXPECT_TRUE(scene(1279, 719));
+
+    SetMonitor("RIGHT", 0, 0, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 1; }));
+    SetMonitor("RIGHT", 640, 0, 640, 720);
+    EXPECT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 2; }));
+    EXPECT_TRUE(scene(1279, 719));
+    EXPECT_EQ(Exit(player, 300ms), -1);  // playing on through it all
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(player), 0);
+
+    const pid_t spanning = Start({"--span", "--picture-position", "stretch", (dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 1; }));
+    EXPECT_EQ(Size(ShownPlayerWindows()[0]), std::pair(1280, 720));
+    EXPECT_TRUE(scene(1279, 719));
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(spanning), 0);
 }
 
 // CPU time (user and system) a process has used, in seconds.

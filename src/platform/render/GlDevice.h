@@ -44,6 +44,7 @@ public:
     // Copies the back buffer to the window and shows it; nothing to do when headless.
     HRESULT Present() override;
     void Finish() override;
+    void MakeCurrent() override { context_->MakeCurrent(); }
     // Number of fixed-function pixel programs built so far.
     size_t FixedFunctionProgramCount() const { return programs_.size(); }
 

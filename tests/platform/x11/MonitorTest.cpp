@@ -22,6 +22,24 @@ TEST(ChooseHostRectTest, PrimaryThenTheMonitorAtTheOriginThenTheRoot) {
     for (const Case& c : cases) EXPECT_EQ(ChooseHostRect(c.monitors, root), c.expected) << c.what;
 }
 
+TEST(ChooseScreensTest, TheChosenMonitorFirstThenEveryOtherOnceOrTheRootWhenSpanning) {
+    const HostRect root{0, 0, 3840, 1080};
+    const HostRect left{0, 0, 1920, 1080}, right{1920, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        std::vector<MonitorInfo> monitors;
+        bool span;
+        std::vector<HostRect> expected;
+    } cases[] = {
+        {"primary on the right first", {{left, false}, {right, true}}, false, {right, left}},
+        {"mirrored monitors once", {{left, true}, {left, false}, {right, false}}, false, {left, right}},
+        {"monitors without size skipped", {{left, true}, {{0, 0, 0, 0}, false}}, false, {left}},
+        {"no monitors: the root", {}, false, {root}},
+        {"spanning: the root alone", {{left, true}, {right, false}}, true, {root}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseScreens(c.monitors, root, c.span), c.expected) << c.what;
+}
+
 TEST(IsWhollyCoveredTest, OneOpaqueWindowHoldingAllOfOursCovers) {
     const HostRect ours{1920, 0, 1920, 1080};  // the right monitor
     struct Case {
