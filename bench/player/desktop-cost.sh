@@ -21,7 +21,8 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/
 xvfb=$!
 # The display number is complete with its newline (a number of two digits may come in two writes).
 until [[ -s "$work/display" && $(wc -l <"$work/display") -ge 1 ]]; do sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY=":$(head -n1 "$work/display")" XDG_SESSION_TYPE=x11
+unset WAYLAND_DISPLAY
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }

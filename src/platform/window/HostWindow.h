@@ -96,6 +96,11 @@ public:
 // player renders headless.
 bool HasDesktopSession();
 
+// Whether the session is a Wayland one ($WAYLAND_DISPLAY, or $XDG_SESSION_TYPE "wayland"). Its
+// desktop background is not an X window: a desktop-type window made through XWayland shows
+// as an ordinary window (or not at all) there.
+bool IsWaylandSession();
+
 // Asks a running player to leave: the first window (from the top of the stacking order) of
 // class "KRZManager_prv", then the first of class "KRZManager", get a close request.
 // Returns how many were asked, -1 when the display cannot be opened. The caller then waits
