@@ -7,6 +7,11 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$top"
 scripts/ensure-packages.sh
 scripts/build.sh
+if [[ -n "${DISPLAY:-}" && ( -n "${WAYLAND_DISPLAY:-}" || "${XDG_SESSION_TYPE:-}" == wayland ) ]]; then
+    # A Wayland session's desktop background cannot be taken yet: a window (through XWayland).
+    echo "Wayland session: playing the built-in demo in a window; end it with: build/bin/lumetra --quit"
+    exec build/bin/lumetra --window --size 1280x720 "$@"
+fi
 if [[ -n "${DISPLAY:-}" ]]; then
     echo "Playing the built-in demo as the desktop background; end it with: build/bin/lumetra --quit"
     exec build/bin/lumetra "$@"

@@ -3,8 +3,10 @@
 # ("Sleep time" 1: a frame every 30 ms, 33 a second asked): frames presented a second (the
 # player's own count of frames handed to the X server, --verbose) and CPU of the player and of
 # the X server, for each present path in the same run; then mpv playing a 1080p30 video in the
-# same Xvfb, when mpv is installed (skipped otherwise). Last, the player's wake-ups a second
-# while suspended (all its threads).
+# same Xvfb, when mpv is installed (skipped otherwise). With the MIT-SHM path also: the player's
+# CPU while an xterm covers the whole screen, and how long after a screen size change (xrandr
+# --fb) the first frame of the new size was presented (the player's --verbose). Last, the
+# player's wake-ups a second while suspended (all its threads).
 #   bench/player/desktop-cost.sh [SECONDS]
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -19,7 +21,8 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/
 xvfb=$!
 # The display number is complete with its newline (a number of two digits may come in two writes).
 until [[ -s "$work/display" && $(wc -l <"$work/display") -ge 1 ]]; do sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY=":$(head -n1 "$work/display")" XDG_SESSION_TYPE=x11
+unset WAYLAND_DISPLAY
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
@@ -38,6 +41,26 @@ for path in shm swap; do
     p0=$(cpu "$pid") x0=$(cpu "$xvfb")
     sleep "$seconds"
     p1=$(cpu "$pid") x1=$(cpu "$xvfb")
+    if [[ $path == shm ]] && command -v xterm >/dev/null; then   # covered by a full-screen xterm
+        xterm -geometry 400x200+0+0 -e sleep 3600 &
+        cover=$!
+        sleep 2
+        c0=$(cpu "$pid")
+        sleep "$seconds"
+        c1=$(cpu "$pid")
+        kill "$cover"
+        wait "$cover" 2>/dev/null || true
+        covered="$(share "$c1 - $c0")"
+    fi
+    if [[ $path == shm ]] && command -v xrandr >/dev/null; then  # the screen shrinks, then grows
+        output=$(xrandr | awk '/ connected/ { print $1; exit }')
+        xrandr --output "$output" --off --fb 1280x720
+        sleep 1
+        xrandr --fb 1920x1080
+        sleep 1
+        resized=$(sed -n 's/.*first frame of that size presented \([0-9.]*\) ms later.*/\1/p' \
+            "$work/$path.log" | tr '\n' ' ')
+    fi
     if [[ $path == shm ]]; then           # and, suspended, its wake-ups
         "$player" --suspend
         sleep 1
@@ -75,5 +98,7 @@ if command -v mpv >/dev/null; then
 else
     echo "mpv is not installed: the comparison with a video player is skipped"
 fi
+[[ -n "${covered:-}" ]] && echo "covered by a full-screen xterm (shm): player CPU ${covered}%"
+[[ -n "${resized:-}" ]] && echo "screen size change to its first full-size frame: ${resized}ms (shrink, grow)"
 [[ -n "${w1:-}" ]] && echo "suspended: $(( (w1 - w0) / 2 )) wake-ups a second (all the player's threads)"
 echo "asked: 33.3 frames a second (one every 30 ms)"

@@ -40,11 +40,11 @@ void DesktopControls::WaitForEvents(HostWindow& host, int timeoutMs) {
 }
 
 void DesktopControls::SetPicturePosition(int mode) {
-    if (ScenePlayer* scene = player_.scene()) scene->SetPicturePosition(mode);
+    player_.picturePosition(mode);
 }
 
 void DesktopControls::ApplySound(uint32_t volume, bool mute) {
-    if (ScenePlayer* scene = player_.scene()) scene->ApplySound(volume, mute);
+    player_.sound(volume, mute);
 }
 
 }  // namespace lumetra

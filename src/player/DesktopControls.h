@@ -25,10 +25,11 @@ public:
     // stderr) when it cannot. Call before the player's window is made.
     static std::unique_ptr<DesktopControls> Open();
 
-    // What the controls act on: the scene being played (null while suspended) and how the
+    // What the controls act on: the scenes being played (none while suspended) and how the
     // player is asked to end.
     struct Player {
-        std::function<ScenePlayer*()> scene;
+        std::function<void(int mode)> picturePosition;
+        std::function<void(uint32_t volume, bool mute)> sound;
         std::function<void()> quit;
     };
     // Creates the dialog (shown when "Show dialog" is set), the tray icon and the start-up

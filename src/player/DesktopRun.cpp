@@ -4,7 +4,9 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/SoundDevice.h"
 #include "platform/posix/ShutdownSignals.h"
@@ -17,29 +19,66 @@
 #include "shell/FrameIntervals.h"
 #include "shell/FramePacer.h"
 #include "shell/SettingsStore.h"
+#include "show/Document.h"
 
 namespace lumetra {
 
 namespace {
 
+// One monitor's scene: a device over the context of that monitor's window, and the scene
+// played on it. Several live on one thread, so each use begins with its device's MakeCurrent;
+// the scene goes before its device, in its device's context.
+struct MonitorScene {
+    std::unique_ptr<Device> device;
+    std::unique_ptr<ScenePlayer> scene;
+    HostRect rect;
+
+    MonitorScene() = default;
+    MonitorScene(const MonitorScene&) = delete;
+    MonitorScene& operator=(const MonitorScene&) = delete;
+    ~MonitorScene() { StopScene(); }
+    void StopScene() {
+        if (!scene) return;
+        device->MakeCurrent();
+        scene.reset();
+    }
+};
+
 class DesktopPlayer final : public LoopHost {
 public:
-    DesktopPlayer(HostWindow& host, Device& device, SettingsStore& settings,
-                  audio::SoundDevice& sound, std::shared_ptr<const std::vector<uint8_t>> document,
-                  const PlayerOptions& options, std::chrono::steady_clock::time_point started)
-        : host_(host), device_(device), settings_(settings), sound_(sound), document_(document),
-          options_(options), started_(started), start_(std::chrono::steady_clock::now()) {}
+    DesktopPlayer(HostWindow& host, SettingsStore& settings, audio::SoundDevice& sound,
+                  std::shared_ptr<const std::vector<uint8_t>> document, const PlayerOptions& options,
+                  std::chrono::steady_clock::time_point started)
+        : host_(host), settings_(settings), sound_(sound), document_(document), options_(options),
+          started_(started), start_(std::chrono::steady_clock::now()) {}
 
-    // Reads the document, prepares it and applies the settings. Throws DocumentError.
-    void StartScene() {
-        scene_.reset();
-        auto scene = std::make_unique<ScenePlayer>(device_, OpenPlayerLibrary(options_.library));
-        scene->UseSound(&sound_);
-        scene->Load(document_);
-        scene->SetPicturePosition(options_.picturePosition.value_or(
-            static_cast<int>(ClampPicPos(settings_.GetPicPos()))));
-        scene->ApplySound(ClampSoundVolume(settings_.GetSoundVolume()), settings_.GetMute());
-        scene_ = std::move(scene);
+    // Makes a device for every monitor's window; false when the first cannot have one (a
+    // monitor after it that cannot is left black, and said).
+    bool OpenMonitors() {
+        for (int i = static_cast<int>(monitors_.size()); i < host_.MonitorCount(); ++i) {
+            auto monitor = std::make_unique<MonitorScene>();
+            monitor->rect = host_.MonitorRect(i);
+            auto context = host_.CreateGlContext(i);
+            if (context && options_.verbose && i == 0) {
+                std::cerr << "lumetra: frames are presented by " << context->PresentPath() << "\n";
+            }
+            monitor->device = CreateGlDevice(std::move(context), static_cast<UINT>(monitor->rect.width),
+                                             static_cast<UINT>(monitor->rect.height));
+            if (!monitor->device) {
+                std::cerr << "lumetra: no rendering device could be made for the window"
+                          << (i > 0 ? " of monitor " + std::to_string(i + 1) : std::string()) << " (OpenGL 3.3)\n";
+                if (i == 0) return false;
+            }
+            monitors_.push_back(std::move(monitor));
+        }
+        return true;
+    }
+
+    // Reads the document on every monitor, prepares it and applies the settings; the first
+    // monitor's scene plays the sound and the music. Throws DocumentError.
+    void StartScenes() {
+        playing_ = true;
+        for (size_t i = 0; i < monitors_.size(); ++i) StartScene(i);
     }
 
     bool DispatchEvent() override {
@@ -62,21 +101,34 @@ public:
                 RunFrame();
                 break;
             case HostEvent::Suspend:
-                // The scene goes (its music with it); nothing is drawn until resumed, and the
+                // The scenes go (the music with them); nothing is drawn until resumed, and the
                 // sound output pauses, so that no thread of the player wakes meanwhile.
-                scene_.reset();
+                StopScenes();
                 host_.Hide();
+                covered_ = false;  // shown again, the window reports its visibility afresh
                 sound_.PauseOutput(true);
                 if (controls_) controls_->ShowTray(false);
                 break;
+            case HostEvent::Covered:
+            case HostEvent::Uncovered:
+                // Nobody sees a covered scene: no frames, and the sound pauses with them
+                // (the music is fed by the frames). The scene clock runs on.
+                if (covered_ == (event == HostEvent::Covered)) break;
+                covered_ = !covered_;
+                if (playing_) sound_.PauseOutput(covered_);
+                break;
+            case HostEvent::Resize:
+                FollowMonitors();
+                break;
             case HostEvent::Resume:
-                if (scene_) break;
+                if (playing_) break;
                 sound_.PauseOutput(false);
                 host_.Show();
                 if (controls_) controls_->ShowTray(true);
                 try {
-                    StartScene();  // the document is read again: the scene plays from the start
+                    StartScenes();  // the document is read again: the scenes play from the start
                 } catch (const std::exception& e) {
+                    StopScenes();
                     std::cerr << "lumetra: cannot play the document again: " << e.what() << "\n";
                 }
                 break;
@@ -91,15 +143,27 @@ public:
         }
     }
     void RunFrame() override {
-        if (!scene_ || lost_) return;
+        if (!playing_ || lost_) return;
         const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start_;
-        scene_->FrameMove(t.count());
-        scene_->Render();
-        if (device_.Present() == D3D_OK) ++presented_;
-        if (options_.verbose) {
+        for (size_t i = 0; i < monitors_.size(); ++i) {
+            MonitorScene& monitor = *monitors_[i];
+            if (!monitor.scene) continue;
+            monitor.device->MakeCurrent();
+            // Every scene moves (the first feeds the music); only those that show are drawn.
+            monitor.scene->FrameMove(t.count());
+            if (host_.MonitorCovered(static_cast<int>(i))) continue;
+            monitor.scene->Render();
+            if (monitor.device->Present() != D3D_OK) {
+                // Frames can no longer reach the screen: playing on would only burn the CPU.
+                quit_ = presentFailed_ = true;
+                return;
+            }
+            if (i == 0) ++presented_;
+        }
+        if (options_.verbose && presented_ > 0) {
             intervals_.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count());
         }
-        if (options_.verbose && !firstFrameSaid_) {
+        if (options_.verbose && !firstFrameSaid_ && presented_ > 0) {
             firstFrameSaid_ = true;
             firstFrame_ = std::chrono::steady_clock::now();
             const std::chrono::duration<double, std::milli> since =
@@ -108,19 +172,32 @@ public:
                       << " ms after start-up\n";
         }
     }
-    // Suspended (or the display gone): nothing is drawn, and the loop sleeps until a message.
-    bool Suspended() override { return !scene_ || lost_; }
+    // Suspended, covered or the display gone: nothing is drawn, and the loop sleeps until a
+    // message or an event.
+    bool Suspended() override { return !playing_ || lost_ || covered_; }
     uint32_t CurrentFramePeriodMs() override { return FramePeriodMs(settings_.GetSleepTime()); }
     bool QuitRequested() override { return quit_; }
     bool DisplayLost() const { return lost_; }
+    bool PresentFailed() const { return presentFailed_; }
+    bool Failed() const { return failed_ || presentFailed_; }
 
-    // The tray and the dialog, acting on this player.
+    // The tray and the dialog, acting on this player: the picture position on every
+    // monitor's scene, the sound on the first's (it plays the sound for all).
     void UseControls(DesktopControls* controls) { controls_ = controls; }
-    ScenePlayer* Scene() { return scene_.get(); }
+    void SetPicturePosition(int mode) {
+        for (auto& monitor : monitors_) {
+            if (!monitor->scene) continue;
+            monitor->device->MakeCurrent();
+            monitor->scene->SetPicturePosition(mode);
+        }
+    }
+    void ApplySound(uint32_t volume, bool mute) {
+        if (!monitors_.empty() && monitors_[0]->scene) monitors_[0]->scene->ApplySound(volume, mute);
+    }
     void RequestQuit() { quit_ = true; }
 
     void Stop() {
-        scene_.reset();
+        StopScenes();
         if (options_.verbose && presented_ > 1) {
             // Frames after the first, over the time since it: the rate the screen saw.
             const std::chrono::duration<double> since = std::chrono::steady_clock::now() - firstFrame_;
@@ -135,20 +212,94 @@ public:
     }
 
 private:
+    void StartScene(size_t i) {
+        MonitorScene& monitor = *monitors_[i];
+        monitor.StopScene();
+        if (!monitor.device) return;
+        monitor.device->MakeCurrent();
+        auto scene = std::make_unique<ScenePlayer>(*monitor.device, OpenPlayerLibrary(options_.library));
+        if (i == 0) scene->UseSound(&sound_);  // one sound for all monitors
+        scene->Load(document_);
+        scene->SetPicturePosition(options_.picturePosition.value_or(
+            static_cast<int>(ClampPicPos(settings_.GetPicPos()))));
+        if (i == 0) scene->ApplySound(ClampSoundVolume(settings_.GetSoundVolume()), settings_.GetMute());
+        monitor.scene = std::move(scene);
+    }
+    void StopScenes() {
+        playing_ = false;
+        for (auto& monitor : monitors_) monitor->StopScene();
+    }
+
+    // The monitors changed (the screen was resized, a monitor came or went): each window's
+    // back buffer and scene follow its new size, new monitors get a scene, removed ones lose
+    // theirs; a frame of the new sizes is drawn at once (the windows' old pixels would show).
+    void FollowMonitors() {
+        const auto changed = std::chrono::steady_clock::now();
+        const int count = host_.MonitorCount();
+        while (static_cast<int>(monitors_.size()) > count) monitors_.pop_back();
+        for (int i = 0; i < static_cast<int>(monitors_.size()); ++i) {
+            const HostRect rect = host_.MonitorRect(i);
+            if (rect == monitors_[static_cast<size_t>(i)]->rect) continue;
+            if (!ResizeMonitor(static_cast<size_t>(i), rect)) return;
+        }
+        const size_t known = monitors_.size();
+        if (!OpenMonitors()) {
+            quit_ = failed_ = true;
+            return;
+        }
+        for (size_t i = known; playing_ && i < monitors_.size(); ++i) {
+            if (!LoadOrReport([&] { StartScene(i); }, "the document")) monitors_[i]->StopScene();
+        }
+        if (!playing_) return;
+        RunFrame();
+        if (options_.verbose) {
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - changed;
+            std::cerr << "lumetra: " << count << " monitor(s), the first now " << host_.Rect().width
+                      << "x" << host_.Rect().height << "; first frame of that size presented "
+                      << took.count() << " ms later\n";
+        }
+    }
+    // As a device reset does; when the scene holds device objects a reset cannot keep, it goes
+    // and is made again at the new size, playing on from the same clock. False when the back
+    // buffer cannot be made (the player ends).
+    bool ResizeMonitor(size_t i, const HostRect& rect) {
+        MonitorScene& monitor = *monitors_[i];
+        monitor.rect = rect;
+        if (!monitor.device) return true;
+        monitor.device->MakeCurrent();
+        const UINT width = static_cast<UINT>(rect.width), height = static_cast<UINT>(rect.height);
+        if (monitor.scene && monitor.scene->ResizeScreen(width, height)) return true;
+        const bool hadScene = monitor.scene != nullptr;
+        monitor.StopScene();
+        monitor.device->MakeCurrent();
+        if (monitor.device->Reset(width, height) != D3D_OK) {
+            std::cerr << "lumetra: the back buffer cannot be made at " << width << "x" << height
+                      << "; the player ends\n";
+            quit_ = failed_ = true;
+            return false;
+        }
+        if (hadScene) LoadOrReport([&] { StartScene(i); }, "the document");
+        return true;
+    }
+
     HostWindow& host_;
-    Device& device_;
     SettingsStore& settings_;
     audio::SoundDevice& sound_;
     std::shared_ptr<const std::vector<uint8_t>> document_;
     const PlayerOptions& options_;
     std::chrono::steady_clock::time_point started_, start_;
-    std::unique_ptr<ScenePlayer> scene_;
+    std::vector<std::unique_ptr<MonitorScene>> monitors_;
+    bool playing_ = false;
     bool firstFrameSaid_ = false;
     std::chrono::steady_clock::time_point firstFrame_;
     uint64_t presented_ = 0;
     FrameIntervals intervals_;
     bool quit_ = false;
     bool lost_ = false;
+    bool presentFailed_ = false;
+    bool failed_ = false;  // said where it happened
+    bool covered_ = false;
     DesktopControls* controls_ = nullptr;
 };
 
@@ -166,6 +317,12 @@ int SendMessageToPlayer(PlayerOptions::Message message) {
 
 int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<uint8_t>> document,
                const std::string& source, std::chrono::steady_clock::time_point started) {
+    // A document this player cannot play leaves the running one alone: it is read (and
+    // refused) before the running player is asked to leave.
+    if (!LoadOrReport([&] { (void)ReadDocument(document); }, source)) {
+        if (!options.noTray) ShowErrorBox(kMessageTitle, kWrongFormat);
+        return 1;
+    }
     // One player at a time: the running one is asked to close and given time to leave.
     if (CloseRunningInstances() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kInstanceLeaveMs));
@@ -180,6 +337,7 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     windowOptions.preview = options.window;
     windowOptions.width = static_cast<int>(options.width);
     windowOptions.height = static_cast<int>(options.height);
+    windowOptions.span = options.span;
     std::string error;
     auto host = HostWindow::Create(windowOptions, &error);
     if (!host) {
@@ -193,20 +351,9 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
         return 1;
     }
     auto sound = audio::StartSoundDevice();  // silent, never failing, without a sound card
-    const HostRect rect = host->Rect();
-    auto context = host->CreateGlContext();
-    if (context && options.verbose) {
-        std::cerr << "lumetra: frames are presented by " << context->PresentPath() << "\n";
-    }
-    auto device = CreateGlDevice(std::move(context), static_cast<UINT>(rect.width),
-                                 static_cast<UINT>(rect.height));
-    if (!device) {
-        std::cerr << "lumetra: no rendering device could be made for the window (OpenGL 3.3)\n";
-        return 1;
-    }
-
-    DesktopPlayer player(*host, *device, settings, *sound, document, options, started);
-    if (!LoadOrReport([&] { player.StartScene(); }, source)) {
+    DesktopPlayer player(*host, settings, *sound, document, options, started);
+    if (!player.OpenMonitors()) return 1;
+    if (!LoadOrReport([&] { player.StartScenes(); }, source)) {
         if (!options.noTray) ShowErrorBox(kMessageTitle, kWrongFormat);
         return 1;
     }
@@ -214,7 +361,9 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     // is a player that has started.
     if (controls) {
         controls->Start(settings, settings.ReadShowDialog(),
-                        {[&player] { return player.Scene(); }, [&player] { player.RequestQuit(); }});
+                        {[&player](int mode) { player.SetPicturePosition(mode); },
+                         [&player](uint32_t volume, bool mute) { player.ApplySound(volume, mute); },
+                         [&player] { player.RequestQuit(); }});
         player.UseControls(controls.get());
     }
     host->Show();
@@ -222,9 +371,15 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     FramePacer pacer(clock);
     pacer.ArmTimer(FramePeriodMs(settings.GetSleepTime()));
     RunFrameLoop(player, pacer);
+    bool lost = player.DisplayLost();
+    if (player.PresentFailed()) {
+        // The usual cause is the display going away: that has its own message.
+        for (HostEvent event; !lost && host->PollEvent(&event);) lost = event == HostEvent::Lost;
+        if (!lost) std::cerr << "lumetra: a frame could not be shown on the window; the player ends\n";
+    }
     player.Stop();
     sound->StopOutput();
-    return player.DisplayLost() ? 1 : 0;
+    return lost || player.Failed() ? 1 : 0;
 }
 
 }  // namespace lumetra

@@ -13,9 +13,11 @@ const char* const kPlayerUsage =
     "                             the default when there is no display\n"
     "  --window                   play in an ordinary window of --size instead of the desktop\n"
     "  --no-tray                  on the desktop, without the tray icon and the settings dialog\n"
+    "  --span                     one scene across all monitors (default: one on each)\n"
     "  --suspend, --resume, --quit\n"
     "                             ask the running player to stop drawing, draw again, or end\n"
-    "  -d                         (alone) start after 5 seconds, as the autostart entry does\n"
+    "  -d                         (alone) start after 5 seconds, as the autostart entry does;\n"
+    "                             with other arguments it is ignored and the player starts at once\n"
     "  --size WxH                 surface size (default 1920x1080)\n"
     "  --frames N                 frames to render headless (default 150)\n"
     "  --time-step S              seconds the scene clock moves a frame (default 1/30)\n"
@@ -68,12 +70,18 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
             options.version = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "-d") {
+            // Alone it delays the start (IsDelayedStart, before parsing); beside other
+            // arguments the player starts normally, as a command line with more than the
+            // switch never delays.
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--window") {
             options.window = true;
         } else if (arg == "--no-tray") {
             options.noTray = true;
+        } else if (arg == "--span") {
+            options.span = true;
         } else if (arg == "--suspend" || arg == "--resume" || arg == "--quit") {
             options.message = arg == "--suspend"  ? PlayerOptions::Message::Suspend
                               : arg == "--resume" ? PlayerOptions::Message::Resume

@@ -12,6 +12,7 @@ struct PlayerOptions {
     bool headless = false;
     bool window = false;  // an ordinary window of --size instead of the desktop
     bool noTray = false;  // on the desktop, without the tray icon and the settings dialog
+    bool span = false;    // one scene across all monitors instead of one on each
     // Messages to a running player (and nothing else is done).
     enum class Message { None, Suspend, Resume, Quit } message = Message::None;
     unsigned width = 1920, height = 1080;

@@ -26,6 +26,13 @@ void ReportClassesNotDrawn(const std::set<std::u16string>& classes) {
     std::cerr << "lumetra: not drawn yet (the rest of the scene plays): " << names << "\n";
 }
 
+// The scene draws colour only: the back buffer keeps the opaque alpha of its clear.
+void WriteColourOnly(Device& device) {
+    device.SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED |
+                                                      D3DCOLORWRITEENABLE_GREEN |
+                                                      D3DCOLORWRITEENABLE_BLUE);
+}
+
 }  // namespace
 
 ScenePlayer::ScenePlayer(Device& device, ResourceLibrary library)
@@ -48,10 +55,7 @@ void ScenePlayer::Load(std::shared_ptr<const std::vector<uint8_t>> bytes) {
     scene_.resources = document_.resources.get();
     scene_.sound = sound_;
     document_.resources->LoadStored(device_, textures_, library_);
-    // The scene draws colour only: the back buffer keeps the opaque alpha of its clear.
-    device_.SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED |
-                                                       D3DCOLORWRITEENABLE_GREEN |
-                                                       D3DCOLORWRITEENABLE_BLUE);
+    WriteColourOnly(device_);
     document_.root->PrepareSlides(scene_);
     ReportClassesNotDrawn(scene_.classesNotDrawn);
     if (sound_) {
@@ -81,6 +85,16 @@ void ScenePlayer::Seek(double t, double framePeriod) {
     if (!(t > 0) || !(framePeriod > 0)) return;
     const double shown = document_.root->Seek(t, framePeriod);
     for (double at = std::max(shown, t - kSeekWarmUp); at < t; at += framePeriod) FrameMove(at);
+}
+
+bool ScenePlayer::ResizeScreen(UINT width, UINT height) {
+    if (!document_.root) return false;
+    document_.root->OnDeviceLost();
+    if (device_.Reset(width, height) != D3D_OK) return false;
+    WriteColourOnly(device_);  // the reset put every state back to its default
+    document_.root->OnDeviceReset();
+    document_.root->SetScreenSize(width, height);
+    return true;
 }
 
 void ScenePlayer::Render() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "platform/render/D3D9Types.h"
 #include "platform/render/Image.h"
 
 #include "show/Document.h"
@@ -49,6 +50,11 @@ public:
     // kSeekWarmUp seconds of it).
     void Seek(double t, double framePeriod);
     static constexpr double kSeekWarmUp = 30.0;
+    // The screen is now width × height: as on a device reset, the scene lets go of its
+    // device objects, the back buffer is made at the new size, and every slide fits itself to
+    // it; the scene plays on where it was. False when the device cannot be reset with the
+    // scene's objects alive (the caller then makes the scene again at the new size).
+    bool ResizeScreen(UINT width, UINT height);
     // Draws one frame into the device's back buffer.
     void Render();
 

@@ -178,7 +178,19 @@ int main(int argc, char** argv) {
 
     // Read once; the loaded document's stored files stay views into these bytes.
     const auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(document));
-    if (!options->headless && HasDesktopSession()) {
+    if (!options->headless) {
+        // A Wayland session's background is not ours to take through XWayland: said plainly
+        // rather than showing the scene as an ordinary window, or nothing.
+        if (!options->window && IsWaylandSession()) {
+            std::cerr << "lumetra: " << kWaylandDesktop << "\n";
+            return 1;
+        }
+        // The desktop and the window need a display; rendering offscreen instead would look
+        // like success while nothing is shown. Offscreen is asked for by name.
+        if (!HasDesktopSession()) {
+            std::cerr << "lumetra: " << kNoDisplay << "\n";
+            return 1;
+        }
         return RunDesktop(*options, bytes, source, started);
     }
 

@@ -257,6 +257,14 @@ void DS_SlideShow_Light::OnDeviceReset() {
     if (currentSlide_ && currentSlide_->light) currentSlide_->light->ResetDeviceObjects();
 }
 
+void DS_SlideShow_Light::SetScreenSize(unsigned width, unsigned height) {
+    if (width == 0 || height == 0) return;
+    for (const auto& slide : slides) {
+        if (slide && slide != currentSlide_) slide->SetScreenSize(width, height);
+    }
+    if (currentSlide_) currentSlide_->SetScreenSize(width, height);
+}
+
 void DS_SlideShow_Light::DrawIconQuad(TexturedOverlayQuad& quad) {
     if (currentSlide_ && currentSlide_->light) currentSlide_->light->DrawTexturedOverlay(quad);
 }

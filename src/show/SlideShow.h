@@ -35,6 +35,9 @@ public:
     void Render(float frame = 0);
     void OnDeviceLost();
     void OnDeviceReset();
+    // The back buffer has a new size (the screen changed): every slide fits its picture to
+    // it, the shown one last, as it owns the scene's one view.
+    void SetScreenSize(unsigned width, unsigned height);
     // Draws the desktop icons over the scene.
     void DrawIconQuad(TexturedOverlayQuad& quad);
 

@@ -84,6 +84,35 @@ TEST_F(PlayerCli, OptionsAndUsage) {
     }
 }
 
+// Without a display the desktop and the window cannot be shown: the player says so instead
+// of rendering offscreen as if it had worked; nor can a Wayland session's desktop be. "-d" beside other arguments is no delay and no
+// mistake: the player starts as it would without it.
+TEST_F(PlayerCli, ModesThatNeedADisplayRefuseWithoutOneAndDashDStartsNormally) {
+    for (const char* mode : {"", "--window"}) {
+        SCOPED_TRACE(mode);
+        const Outcome run = Player(std::string(mode) + " --frames 1 --size 32x18",
+                                   "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE " LUMETRA_BIN_DIR "/lumetra");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "lumetra: no display; use --headless to render offscreen\n");
+    }
+    // A Wayland session (with or without XWayland) is refused for the desktop by name.
+    for (const char* env : {"env -u DISPLAY WAYLAND_DISPLAY=wayland-0 ",
+                            "env -u WAYLAND_DISPLAY DISPLAY=:99 XDG_SESSION_TYPE=wayland "}) {
+        SCOPED_TRACE(env);
+        const Outcome run = Player("--frames 1", env + std::string(LUMETRA_BIN_DIR "/lumetra"));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("Wayland session"), std::string::npos) << run.err;
+    }
+    const std::string shot = (dir / "shot.png").string();
+    for (const char* args : {"-d --headless", "--headless -d"}) {
+        SCOPED_TRACE(args);
+        const Outcome run = Player(std::string(args) + " --frames 1 --size 32x18 --screenshot " + shot);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(shot));
+        fs::remove(shot);
+    }
+}
+
 TEST_F(PlayerCli, DocumentsThatCannotBeReadAreRefusedWithTheMessage) {
     const auto good = OnePictureDocument(test::Bmp(8, 8, 0x336699));
     std::vector<uint8_t> cut(good.begin(), good.begin() + 100);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "platform/audio/AudioTestSupport.h"
@@ -29,6 +30,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xrandr.h>
 
 extern char** environ;
 
@@ -189,7 +192,8 @@ protected:
     }
     int Message(const char* option) { return Exit(Start({option})); }
 
-    std::vector<Window> PlayerWindows() {
+    std::vector<Window> PlayerWindows() { return PlayerWindowsOn(display); }
+    static std::vector<Window> PlayerWindowsOn(Display* display) {
         std::vector<Window> found;
         Window root, parent, *children = nullptr;
         unsigned count = 0;
@@ -206,7 +210,8 @@ protected:
         if (children) XFree(children);
         return found;
     }
-    bool Viewable(Window w) {
+    bool Viewable(Window w) { return ViewableOn(display, w); }
+    static bool ViewableOn(Display* display, Window w) {
         XWindowAttributes a;
         return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
     }
@@ -220,6 +225,74 @@ protected:
     std::string Settings() {
         std::ifstream in(settingsFile);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The window's size, or 0 × 0 when it cannot be read.
+    std::pair<int, int> Size(Window w) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, w, &a)) return {0, 0};
+        return {a.width, a.height};
+    }
+    // Resizes the screen as xrandr --fb does on a server whose one monitor is switched off
+    // first (Xvfb cannot change its mode): the monitor list is then empty and the root window's
+    // size is the screen.
+    void SetScreenSize(int width, int height) {
+        const Window root = DefaultRootWindow(display);
+        XRRScreenResources* resources = XRRGetScreenResources(display, root);
+        ASSERT_NE(resources, nullptr);
+        for (int i = 0; i < resources->ncrtc; ++i)
+            XRRSetCrtcConfig(display, resources, resources->crtcs[i], CurrentTime, 0, 0, None,
+                             RR_Rotate_0, nullptr, 0);
+        XRRFreeScreenResources(resources);
+        XRRSetScreenSize(display, root, width, height, width / 4, height / 4);
+        XSync(display, False);
+    }
+    // A monitor of RandR's list over part of the screen (as xrandr --setmonitor makes), or
+    // with width 0 the monitor of that name removed.
+    void SetMonitor(const char* name, int x, int y, int width, int height, bool primary = false) {
+        const Atom atom = XInternAtom(display, name, False);
+        if (width == 0) {
+            XRRDeleteMonitor(display, DefaultRootWindow(display), atom);
+        } else {
+            XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+            monitor->name = atom;
+            monitor->x = x, monitor->y = y, monitor->width = width, monitor->height = height;
+            monitor->mwidth = width / 4, monitor->mheight = height / 4;
+            monitor->primary = primary;
+            XRRSetMonitor(display, DefaultRootWindow(display), monitor);
+            XRRFreeMonitors(monitor);
+        }
+        XSync(display, False);
+    }
+    std::vector<Window> ShownPlayerWindows() {
+        std::vector<Window> shown;
+        for (Window w : PlayerWindows())
+            if (Viewable(w)) shown.push_back(w);
+        return shown;
+    }
+    // A window of the test's own client: mapped on top of all, without a window manager.
+    Window MapWindow(int x, int y, int width, int height, bool overrideRedirect = false) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = overrideRedirect;
+        attributes.background_pixel = 0x00FF00;
+        const Window w = XCreateWindow(display, DefaultRootWindow(display), x, y,
+                                       static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display, w);
+        XSync(display, False);
+        return w;
+    }
+    // Top-level windows, bottom first.
+    std::vector<Window> Stacking() {
+        std::vector<Window> order;
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XSync(display, False);
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            order.assign(children, children + count);
+        if (children) XFree(children);
+        return order;
     }
 
     Display* display = nullptr;
@@ -355,6 +428,198 @@ TEST_F(PlayerDesktop, LosingTheDisplayEndsThePlayerAndRemovesItsMusic) {
     EXPECT_NE(test::ReadText(dir / "errors.txt").find("connection to the X display was lost"),
               std::string::npos)
         << test::ReadText(dir / "errors.txt");
+}
+
+// The same, ten times over, through both present paths: the player is gone within two
+// seconds every time (the swap path could spin in the driver over the dead connection).
+TEST_F(PlayerDesktop, ThePlayerEndsWithinTwoSecondsOfItsXServerEveryTime) {
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        OwnXvfb server;
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        const char* path = run % 2 ? "LUMETRA_PRESENT=swap" : "LUMETRA_PRESENT=";
+        const pid_t player = Start({(dir / "scene.lumetra").string()},
+                                   {"DISPLAY=" + server.Display(), path});
+        Display* other = XOpenDisplay(server.Display().c_str());
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(WaitFor([&] {
+            const auto windows = PlayerWindowsOn(other);
+            return !windows.empty() && ViewableOn(other, windows[0]);
+        }));
+        XCloseDisplay(other);
+        std::this_thread::sleep_for(300ms);  // presenting frames
+        server.Stop();
+        EXPECT_EQ(Exit(player, 2000ms), 1);
+    }
+}
+
+// SIGTERM (the session ending, a service manager) ends a playing player at once, normally.
+TEST_F(PlayerDesktop, SigtermEndsAPlayingPlayerPromptly) {
+    const pid_t player = Start({(dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+    std::this_thread::sleep_for(300ms);
+    kill(player, SIGTERM);
+    EXPECT_EQ(Exit(player, 2000ms), 0);
+}
+
+// A document the new player cannot play is refused before the running player is asked to
+// leave: the desktop keeps its scene.
+TEST_F(PlayerDesktop, ABrokenDocumentLeavesTheRunningPlayerAlone) {
+    const pid_t good = Start({(dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+    WriteFile(dir / "broken.lumetra", std::vector<uint8_t>(300, 0x41));
+    const pid_t broken = Start({(dir / "broken.lumetra").string()}, {}, dir / "errors.txt");
+    EXPECT_EQ(Exit(broken), 1);
+    EXPECT_NE(test::ReadText(dir / "errors.txt").find("Wrong file format"), std::string::npos)
+        << test::ReadText(dir / "errors.txt");
+    EXPECT_EQ(Exit(good, 700ms), -1);  // still playing
+    ASSERT_EQ(PlayerWindows().size(), 1u);
+    EXPECT_TRUE(Viewable(PlayerWindows()[0]));
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(good), 0);
+}
+
+// Without a running window manager (none at all, or one that exited and left its property on
+// the root window) nothing keeps the desktop window down: it goes to the very bottom itself,
+// below an icon window and below an ordinary window under that.
+TEST_F(PlayerDesktop, WithoutAWindowManagerTheDesktopWindowGoesToTheBottom) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    for (const bool staleManager : {false, true}) {
+        SCOPED_TRACE(staleManager ? "a manager's property left behind" : "no manager");
+        const Window ordinary = MapWindow(10, 10, 200, 100);
+        const Window icons = MapWindow(0, 0, 64, 64);
+        const Atom desktop = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        XChangeProperty(display, icons, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(&desktop), 1);
+        if (staleManager) {
+            const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+            XChangeProperty(display, gone, check, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&gone), 1);
+            XChangeProperty(display, DefaultRootWindow(display), check, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&gone), 1);
+            XDestroyWindow(display, gone);
+        }
+        XSync(display, False);
+        const pid_t player = Start({(dir / "scene.lumetra").string()});
+        ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+        const Window ours = PlayerWindows()[0];
+        EXPECT_TRUE(WaitFor([&] { return Stacking().front() == ours; }));
+        std::this_thread::sleep_for(300ms);  // and it stays there
+        EXPECT_EQ(Stacking().front(), ours);
+        EXPECT_EQ(Message("--quit"), 0);
+        EXPECT_EQ(Exit(player), 0);
+        XDestroyWindow(display, ordinary);
+        XDestroyWindow(display, icons);
+        XDeleteProperty(display, DefaultRootWindow(display), check);
+    }
+}
+
+// The screen shrinks and grows (xrandr --fb, a monitor swapped): the window follows, and the
+// scene fills it to its far corner each time.
+TEST_F(PlayerDesktop, TheSceneFollowsTheScreenSize) {
+    const pid_t player = Start({"--picture-position", "stretch", (dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+    const Window window = PlayerWindows()[0];
+    const std::pair<int, int> sizes[] = {{1024, 576}, {1280, 720}, {640, 480}};
+    for (const auto& size : sizes) {
+        const int width = size.first, height = size.second;
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        SetScreenSize(width, height);
+        EXPECT_TRUE(WaitFor([&] { return Size(window) == std::pair(width, height); }))
+            << Size(window).first << "x" << Size(window).second;
+        for (const auto& corner : {std::pair(0, 0), std::pair(width - 1, height - 1),
+                                   std::pair(width - 1, 0), std::pair(0, height - 1)}) {
+            const int x = corner.first, y = corner.second;
+            EXPECT_TRUE(WaitFor([&] { return RootPixel(x, y) == 0x2288CC; }))
+                << x << "," << y << ": " << std::hex << RootPixel(x, y);
+        }
+    }
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(player), 0);
+}
+
+// Two monitors side by side: each gets a window of its own size showing the scene; one
+// removed at run time takes its window with it, and plugged in again gets one back. With
+// --span one scene covers both.
+TEST_F(PlayerDesktop, EveryMonitorShowsTheSceneAndMonitorsComeAndGo) {
+    SetScreenSize(1280, 720);  // the server's own monitor off: the test's monitors alone
+    SetMonitor("LEFT", 0, 0, 640, 720, true);
+    SetMonitor("RIGHT", 640, 0, 640, 720);
+    const pid_t player = Start({"--picture-position", "stretch", (dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 2; }));
+    for (Window w : ShownPlayerWindows()) EXPECT_EQ(Size(w), std::pair(640, 720));
+    const auto scene = [&](int x, int y) {
+        return WaitFor([&] { return RootPixel(x, y) == 0x2288CC; });
+    };
+    EXPECT_TRUE(scene(0, 0));
+    EXPECT_TRUE(scene(639, 719));
+    EXPECT_TRUE(scene(640, 0));
+    EXPECT_TRUE(scene(1279, 719));
+
+    SetMonitor("RIGHT", 0, 0, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 1; }));
+    SetMonitor("RIGHT", 640, 0, 640, 720);
+    EXPECT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 2; }));
+    EXPECT_TRUE(scene(1279, 719));
+    EXPECT_EQ(Exit(player, 300ms), -1);  // playing on through it all
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(player), 0);
+
+    const pid_t spanning = Start({"--span", "--picture-position", "stretch", (dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 1; }));
+    EXPECT_EQ(Size(ShownPlayerWindows()[0]), std::pair(1280, 720));
+    EXPECT_TRUE(scene(1279, 719));
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(spanning), 0);
+}
+
+// CPU time (user and system) a process has used, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // after "pid (name) "
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A window covering the whole screen (a full-screen program): the player makes no frames, so
+// it uses next to no CPU, and plays again as soon as it shows. Also under a compositor (here
+// the test's own connection redirecting every window), where the server counts every window
+// as seen and the covering is found from the stacking.
+TEST_F(PlayerDesktop, ACoveredPlayerMakesNoFrames) {
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "under a compositor" : "no compositor");
+        if (composited) XCompositeRedirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectManual);
+        const pid_t player = Start({"--picture-position", "stretch", (dir / "scene.lumetra").string()});
+        ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
+        // (Redirected windows do not reach the root window's pixels.)
+        if (!composited) {
+            ASSERT_TRUE(WaitFor([&] { return RootPixel(5, 5) == 0x2288CC; }));
+        }
+        std::this_thread::sleep_for(300ms);
+        const auto cpuOver = [&](std::chrono::milliseconds span) {
+            const double before = CpuSeconds(player);
+            std::this_thread::sleep_for(span);
+            return CpuSeconds(player) - before;
+        };
+        const Window cover = MapWindow(0, 0, DisplayWidth(display, 0), DisplayHeight(display, 0), true);
+        std::this_thread::sleep_for(300ms);
+        const double covered = cpuOver(2000ms);
+        EXPECT_LT(covered, 0.1) << "CPU seconds over two seconds covered";
+        XDestroyWindow(display, cover);
+        XSync(display, False);
+        if (!composited) {
+            EXPECT_TRUE(WaitFor([&] { return RootPixel(5, 5) == 0x2288CC; }));
+        }
+        const double shown = cpuOver(1000ms);
+        EXPECT_GT(shown, covered + 0.05) << "CPU seconds over one second shown";
+        EXPECT_EQ(Message("--quit"), 0);
+        EXPECT_EQ(Exit(player), 0);
+        if (composited) XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectManual);
+    }
 }
 
 // A player killed outright leaves its music folder; the next player removes it at its start

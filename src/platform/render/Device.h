@@ -41,6 +41,10 @@ public:
     virtual HRESULT Present() = 0;
     // Waits until every command given so far has run (timing, benchmarks).
     virtual void Finish() = 0;
+    // Makes this device the one the calling thread draws with. Needed only where one thread
+    // drives several devices (one per monitor): every call on a device and on its resources,
+    // their release included, comes after its own MakeCurrent.
+    virtual void MakeCurrent() {}
 
     // States.
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;

@@ -38,6 +38,10 @@ public:
     // Contexts that swap return false, and the device blits into the window and swaps.
     virtual bool NextFrameMemory(FrameMemory* /*memory*/) { return false; }
     virtual bool ShowFrameMemory() { return false; }
+    // The device's back buffer is now width × height (Reset after the window was resized):
+    // a context that keeps frame memory of the window's size makes it again. False when it
+    // cannot; the context then shows no frame.
+    virtual bool ResizeFrames(UINT /*width*/, UINT /*height*/) { return true; }
     // How frames reach the screen, in a few words (the player's --verbose says it).
     virtual std::string PresentPath() const { return HasWindow() ? "swap" : "offscreen"; }
 };

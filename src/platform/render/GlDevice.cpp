@@ -712,6 +712,13 @@ void GlDevice::WriteRenderTarget(Texture& target, const Image& image) {
     glBindTexture(GL_TEXTURE_2D, applied_.textures[0]);
 }
 
+HRESULT GlDevice::Reset(UINT backBufferWidth, UINT backBufferHeight) {
+    const HRESULT result = StateDevice::Reset(backBufferWidth, backBufferHeight);
+    if (result != D3D_OK) return result;
+    return context_->ResizeFrames(backBufferWidth, backBufferHeight) ? D3D_OK
+                                                                     : D3DERR_INVALIDCALL;
+}
+
 HRESULT GlDevice::Present() {
     if (!context_->HasWindow()) return D3D_OK;
     auto* backBuffer = dynamic_cast<GlTexture*>(GetBackBuffer()->OwnerTexture());

@@ -39,9 +39,12 @@ public:
                                  UINT numVertices, UINT startIndex, UINT primitiveCount) override;
     void BindEffectPass(const EffectPassProgram* program, std::span<const float> values) override;
 
+    // Also tells the context the window's new frame size.
+    HRESULT Reset(UINT backBufferWidth, UINT backBufferHeight) override;
     // Copies the back buffer to the window and shows it; nothing to do when headless.
     HRESULT Present() override;
     void Finish() override;
+    void MakeCurrent() override { context_->MakeCurrent(); }
     // Number of fixed-function pixel programs built so far.
     size_t FixedFunctionProgramCount() const { return programs_.size(); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The player's window on the desktop, whatever the windowing system: a desktop window
-// covering the primary monitor below every other window (and below the desktop icon
+// The player's window on the desktop, whatever the windowing system: a desktop window on
+// each monitor (the primary's first) below every other window (and below the desktop icon
 // program's window, so that its icons stay usable), or in preview mode an ordinary window.
 // Also the one-instance rule and the messages other programs send a running player. The
 // windowing library of the target system implements it (platform/x11 today); nothing here
@@ -28,6 +28,11 @@ enum class HostEvent {
     Resume,   // show and draw again
     Lost,     // the display went away (the session ended, the server stopped): end now; the
               // window cannot be used any more, and the private folders are already gone
+    Covered,    // no pixel of the window can be seen (a full-screen window over it): no
+                // frames are worth making until Uncovered
+    Uncovered,  // some of it shows again
+    Resize,   // the screens changed (their number or rectangles: the screen was resized, a
+              // monitor came or went), or the preview window was resized; the player follows
 };
 
 struct HostRect {
@@ -39,6 +44,8 @@ struct HostWindowOptions {
     bool preview = false;  // an ordinary window of width × height (the --window mode)
     int width = 1280, height = 720;
     std::string displayName;  // empty: the session's display
+    // Desktop mode: one scene across all monitors instead of one on each.
+    bool span = false;
 };
 
 class HostWindow {
@@ -49,7 +56,15 @@ public:
 
     virtual ~HostWindow() = default;
 
+    // The first screen's rectangle (the primary monitor's, or the preview's).
     virtual HostRect Rect() const = 0;
+    // The desktop plays one scene on each monitor (or one across all when spanning):
+    // monitor 0 is Rect(), the others follow. Their number and rectangles change with
+    // HostEvent::Resize. Covered: nothing of that monitor's window shows (HostEvent::Covered
+    // comes when every monitor's is).
+    virtual int MonitorCount() const { return 1; }
+    virtual HostRect MonitorRect(int /*monitor*/) const { return Rect(); }
+    virtual bool MonitorCovered(int /*monitor*/) const { return false; }
     virtual bool IsPreview() const = 0;
 
     virtual void Show() = 0;
@@ -75,11 +90,20 @@ public:
     // An OpenGL context drawing into the window, for CreateGlDevice. Null, with one line on
     // stderr, when none can be made.
     virtual std::unique_ptr<GlContext> CreateGlContext() = 0;
+    // The same for the window of one monitor.
+    virtual std::unique_ptr<GlContext> CreateGlContext(int monitor) {
+        return monitor == 0 ? CreateGlContext() : nullptr;
+    }
 };
 
 // Whether this session has a desktop to play on (on X11: $DISPLAY is set); without one the
 // player renders headless.
 bool HasDesktopSession();
+
+// Whether the session is a Wayland one ($WAYLAND_DISPLAY, or $XDG_SESSION_TYPE "wayland"). Its
+// desktop background is not an X window: a desktop-type window made through XWayland shows
+// as an ordinary window (or not at all) there.
+bool IsWaylandSession();
 
 // Asks a running player to leave: the first window (from the top of the stacking order) of
 // class "KRZManager_prv", then the first of class "KRZManager", get a close request.

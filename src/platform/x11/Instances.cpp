@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/x11/X11HostWindow.h"
 #include "platform/x11/X11Util.h"
@@ -37,6 +38,12 @@ bool AskToClose(Display* display, Window window) {
 bool HasDesktopSession() {
     const char* display = std::getenv("DISPLAY");
     return display && *display;
+}
+
+bool IsWaylandSession() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    return (wayland && *wayland) || (type && std::string_view(type) == "wayland");
 }
 
 int CloseRunningInstances(const std::string& displayName) {

@@ -6,6 +6,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdio>
+
 #include "platform/render/EglContext.h"
 #include "platform/x11/X11Util.h"
 
@@ -20,13 +22,8 @@ public:
           window_(request.window), connectionLost_(request.connectionLost) {}
 
     ~ShmPresentContext() override {
-        if (attached_ && !Lost()) {
-            XShmDetach(display_, &segment_);
-            XSync(display_, False);
-        }
+        FreeImage();
         if (gc_ && !Lost()) XFreeGC(display_, gc_);
-        if (image_) XDestroyImage(image_);  // the shared memory is not the image's to free
-        if (segment_.shmaddr) shmdt(segment_.shmaddr);
     }
     ShmPresentContext(const ShmPresentContext&) = delete;
     ShmPresentContext& operator=(const ShmPresentContext&) = delete;
@@ -78,10 +75,22 @@ public:
             *why = "the X server cannot attach the shared memory (a remote display?)";
             return false;
         }
-        gc_ = XCreateGC(display_, window_, 0, nullptr);
+        if (!gc_) gc_ = XCreateGC(display_, window_, 0, nullptr);
         width_ = UINT(width);
         height_ = UINT(height);
         return true;
+    }
+
+    // The window was resized: the shared image is made again at the new size.
+    bool ResizeFrames(UINT width, UINT height) override {
+        if (width == width_ && height == height_ && image_) return true;
+        FreeImage();
+        std::string why;
+        if (Lost() || MakeImage(int(width), int(height), &why)) return !Lost();
+        std::fprintf(stderr, "lumetra: cannot make the frame memory at %ux%u: %s\n", width,
+                     height, why.c_str());
+        FreeImage();
+        return false;
     }
 
     bool MakeCurrent() override { return gl_->MakeCurrent(); }
@@ -96,6 +105,7 @@ public:
     }
 
     bool NextFrameMemory(FrameMemory* memory) override {
+        if (!image_) return false;
         // The server may still be copying the previous frame out of the segment. (With the
         // connection gone the memory is still ours; ShowFrameMemory then fails.)
         if (putPending_ && !Lost()) XSync(display_, False);
@@ -108,7 +118,7 @@ public:
     }
 
     bool ShowFrameMemory() override {
-        if (Lost()) return false;
+        if (Lost() || !image_) return false;
         XShmPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, width_, height_, False);
         XFlush(display_);
         putPending_ = true;
@@ -117,6 +127,20 @@ public:
 
 private:
     bool Lost() const { return connectionLost_ && connectionLost_(); }
+
+    void FreeImage() {
+        if (attached_ && !Lost()) {
+            XShmDetach(display_, &segment_);
+            XSync(display_, False);
+        }
+        attached_ = false;
+        putPending_ = false;
+        if (image_) XDestroyImage(image_);  // the shared memory is not the image's to free
+        image_ = nullptr;
+        if (segment_.shmaddr) shmdt(segment_.shmaddr);
+        segment_ = {};
+        width_ = height_ = 0;
+    }
 
     std::unique_ptr<EglContext> gl_;
     Display* display_;

@@ -4,10 +4,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,28 @@ HostRect ChooseHostRect(const std::vector<MonitorInfo>& monitors, const HostRect
     return root;
 }
 
+std::vector<HostRect> ChooseScreens(const std::vector<MonitorInfo>& monitors, const HostRect& root,
+                                    bool span) {
+    if (span) return {root};
+    std::vector<HostRect> screens{ChooseHostRect(monitors, root)};
+    for (const MonitorInfo& m : monitors) {
+        if (m.rect.width <= 0 || m.rect.height <= 0) continue;
+        if (std::find(screens.begin(), screens.end(), m.rect) == screens.end())
+            screens.push_back(m.rect);
+    }
+    return screens;
+}
+
+bool IsWhollyCovered(const std::vector<WindowArea>& above, const HostRect& ours) {
+    for (const WindowArea& w : above) {
+        if (w.opaque && w.rect.x <= ours.x && w.rect.y <= ours.y &&
+            static_cast<long>(w.rect.x) + w.rect.width >= static_cast<long>(ours.x) + ours.width &&
+            static_cast<long>(w.rect.y) + w.rect.height >= static_cast<long>(ours.y) + ours.height)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Says once that the display is gone, and removes the private folders first: they are all the
@@ -56,11 +80,13 @@ int OnConnectionLost(Display*) {
     return 0;
 }
 
-// Root window events a shown desktop window follows: other windows' stacking changes.
-constexpr long kRootEvents = SubstructureNotifyMask | PropertyChangeMask;
+// Root window events a shown desktop window follows: other windows' stacking changes, and
+// the root's own size (the screen resized without RandR's notice, or before it).
+constexpr long kRootEvents = SubstructureNotifyMask | PropertyChangeMask | StructureNotifyMask;
 
-// How long the player has, once the server hung up, to end through its own shutdown.
-constexpr int kShutdownGraceMs = 2000;
+// How long the player has, once the server hung up, to end through its own shutdown: the
+// player is gone within a second of losing its display either way.
+constexpr int kShutdownGraceMs = 800;
 
 // Watches the window's connection from a thread of its own. When the server hangs up, the
 // player's loop normally sees it and ends; but a frame being drawn at that moment can be
@@ -114,8 +140,30 @@ struct X11HostWindow::Impl {
     Display* display = nullptr;
     Window window = 0;
     Colormap colormap = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    bool span = false;
+    // The windows of the other monitors (desktop mode), each a scene of its own; the same
+    // kind of window as the first, without its icon stacking.
+    struct Extra {
+        Window window = 0;
+        HostRect rect;
+        bool obscured = false, coveredAbove = false;
+    };
+    std::vector<Extra> extras;
+    // Windows of monitors that went, unmapped: destroyed at the next change, once the player
+    // has let go of the contexts drawing into them (which Resize tells it to do).
+    std::vector<Window> retired;
     Atom wmProtocols = 0, wmDeleteWindow = 0, playerMessage = 0, clientListStacking = 0;
     bool restackPending = false;
+    // The screen or its monitors may have changed: the window's rectangle is chosen again.
+    bool screenChanged = false;
+    int randrEventBase = -1;  // -1: no RandR, only the root's size is followed
+    // Covering: the server's visibility notice (without a compositor), or a window above ours
+    // holding all of it (found from the stacking, which also works under a compositor).
+    // `covered` is what was last reported: the player hears of changes only.
+    bool obscured = false, coveredAbove = false, covered = false;
+    bool coverCheckPending = false;
     // Set when the connection broke: every later Xlib call on it returns at once.
     bool lost = false;
     std::unique_ptr<HangUpWatch> watch;
@@ -134,6 +182,13 @@ struct X11HostWindow::Impl {
         if (!lost && watch && watch->HungUp()) MarkLost();
         return lost;
     }
+    // Whether `w` is one of the player's windows: its index (0 the first), else -1.
+    int ScreenOf(Window w) const {
+        if (w == window) return 0;
+        for (size_t i = 0; i < extras.size(); ++i)
+            if (extras[i].window == w) return static_cast<int>(i) + 1;
+        return -1;
+    }
 
     ~Impl() {
         watch.reset();  // before the connection's descriptor is closed
@@ -141,6 +196,8 @@ struct X11HostWindow::Impl {
         // requests on it, which Xlib refuses with a message each.
         if (!display || lost) return;
         if (window) XDestroyWindow(display, window);
+        for (const Extra& extra : extras) XDestroyWindow(display, extra.window);
+        for (Window w : retired) XDestroyWindow(display, w);
         if (colormap) XFreeColormap(display, colormap);
         XCloseDisplay(display);
     }
@@ -176,6 +233,17 @@ void SetAtoms(Display* display, Window window, const char* property,
 void SetCardinal(Display* display, Window window, const char* property, unsigned long value) {
     XChangeProperty(display, window, GetAtom(display, property), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+// Where the window is meant to be, for the window manager.
+void SetPlace(Display* display, Window window, const HostRect& rect) {
+    XSizeHints sizeHints{};
+    sizeHints.flags = USPosition | USSize;
+    sizeHints.x = rect.x;
+    sizeHints.y = rect.y;
+    sizeHints.width = rect.width;
+    sizeHints.height = rect.height;
+    XSetWMNormalHints(display, window, &sizeHints);
 }
 
 // An opaque 24-bit visual: with an alpha channel a compositor would show the desktop through
@@ -229,21 +297,35 @@ Stacking ReadStacking(Display* display, Window ours) {
     return s;
 }
 
-bool HasWindowManager(Display* display) {
+// The window a property of `window` names (32-bit WINDOW); 0 when there is none.
+Window WindowProperty(Display* display, Window window, Atom property) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(display, DefaultRootWindow(display),
-                                    GetAtom(display, "_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                    XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                 count == 1;
+    Window found = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data)
+        found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
     if (data) XFree(data);
     return found;
 }
 
+// Whether a window manager runs. A manager that exited (or was killed) leaves the root's
+// _NET_SUPPORTING_WM_CHECK behind: trusted only when the window it names still exists and
+// names itself in the same property.
+bool HasWindowManager(Display* display) {
+    x11::ErrorTrap trap(display);  // the named window may be gone
+    const Atom check = GetAtom(display, "_NET_SUPPORTING_WM_CHECK");
+    const Window supporting = WindowProperty(display, DefaultRootWindow(display), check);
+    return supporting != 0 && WindowProperty(display, supporting, check) == supporting;
+}
+
 // Places our window directly below (or above) the sibling. A window manager owns stacking of
-// the windows it manages and is asked; without one the server restacks directly.
+// the windows it manages and is asked; without one the server restacks directly, and "below
+// the icons" is the very bottom: directly below an icon window that is not itself at the
+// bottom would leave the scene over every window under it.
 void Restack(Display* display, Window ours, Window ourFrame, Window siblingClient,
              Window siblingFrame, int mode) {
     x11::ErrorTrap trap(display);
@@ -258,6 +340,8 @@ void Restack(Display* display, Window ours, Window ourFrame, Window siblingClien
         event.xclient.data.l[2] = mode;
         XSendEvent(display, DefaultRootWindow(display), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else if (mode == Below) {
+        XLowerWindow(display, ourFrame);
     } else {
         XWindowChanges changes{};
         changes.sibling = siblingFrame;
@@ -267,6 +351,44 @@ void Restack(Display* display, Window ours, Window ourFrame, Window siblingClien
 }
 
 }  // namespace
+
+// One window of the player at `rect`: a desktop-type window below the others, or the preview.
+// 0 when it cannot be made.
+Window X11HostWindow::MakeWindow(Impl& impl, const HostRect& rect, bool preview) {
+    Display* d = impl.display;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;  // the scene draws every pixel: no server clear first
+    attributes.border_pixel = 0;
+    attributes.colormap = impl.colormap;
+    // Visibility: a window fully covered by others is told so by the server (without a
+    // compositor; under one every window counts as seen).
+    attributes.event_mask = ExposureMask | StructureNotifyMask | VisibilityChangeMask;
+    const Window w =
+        XCreateWindow(d, DefaultRootWindow(d), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                      static_cast<unsigned>(rect.height), 0, impl.depth, InputOutput, impl.visual,
+                      CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    if (!w) return 0;
+    const char* windowClass = preview ? kPreviewWindowClass : kHostWindowClass;
+    XClassHint classHint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
+    XSetClassHint(d, w, &classHint);
+    XStoreName(d, w, kHostWindowName);
+    XChangeProperty(d, w, GetAtom(d, "_NET_WM_NAME"), GetAtom(d, "UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kHostWindowName),
+                    static_cast<int>(std::char_traits<char>::length(kHostWindowName)));
+    SetPlace(d, w, rect);
+    XSetWMProtocols(d, w, &impl.wmDeleteWindow, 1);
+    SetCardinal(d, w, "_NET_WM_PID", static_cast<unsigned long>(getpid()));
+    if (preview) {
+        SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
+    } else {
+        SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
+        SetAtoms(d, w, "_NET_WM_STATE",
+                 {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                  "_NET_WM_STATE_SKIP_PAGER"});
+        SetCardinal(d, w, "_NET_WM_DESKTOP", 0xFFFFFFFFul);  // on every workspace
+    }
+    return w;
+}
 
 X11HostWindow::X11HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11HostWindow::~X11HostWindow() = default;
@@ -298,64 +420,46 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
     Window root = RootWindow(d, screen);
 
     HostRect rect{0, 0, options.width, options.height};
+    std::vector<HostRect> screens{rect};
     if (!options.preview) {
         HostRect rootRect{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
-        rect = ChooseHostRect(QueryMonitors(d, root), rootRect);
+        screens = ChooseScreens(QueryMonitors(d, root), rootRect, options.span);
+        rect = screens[0];
     }
     if (rect.width <= 0 || rect.height <= 0) {
         *error = "the window would have no size";
         return nullptr;
     }
 
-    int depth = 0;
-    Visual* visual = OpaqueVisual(d, screen, &depth);
-    impl->colormap = XCreateColormap(d, root, visual, AllocNone);
-    XSetWindowAttributes attributes{};
-    attributes.background_pixmap = None;  // the scene draws every pixel: no server clear first
-    attributes.border_pixel = 0;
-    attributes.colormap = impl->colormap;
-    attributes.event_mask = ExposureMask | StructureNotifyMask;
-    impl->window =
-        XCreateWindow(d, root, rect.x, rect.y, static_cast<unsigned>(rect.width),
-                      static_cast<unsigned>(rect.height), 0, depth, InputOutput, visual,
-                      CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    impl->visual = OpaqueVisual(d, screen, &impl->depth);
+    impl->colormap = XCreateColormap(d, root, impl->visual, AllocNone);
+    impl->wmProtocols = GetAtom(d, "WM_PROTOCOLS");
+    impl->wmDeleteWindow = GetAtom(d, "WM_DELETE_WINDOW");
+    impl->playerMessage = GetAtom(d, "KRZManager_MSG");
+    impl->clientListStacking = GetAtom(d, "_NET_CLIENT_LIST_STACKING");
+    impl->span = options.span;
+    impl->window = MakeWindow(*impl, rect, options.preview);
     if (!impl->window) {
         *error = "cannot create the window";
         return nullptr;
     }
-    Window w = impl->window;
-
-    const char* windowClass = options.preview ? kPreviewWindowClass : kHostWindowClass;
-    XClassHint classHint{const_cast<char*>(windowClass), const_cast<char*>(windowClass)};
-    XSetClassHint(d, w, &classHint);
-    XStoreName(d, w, kHostWindowName);
-    XChangeProperty(d, w, GetAtom(d, "_NET_WM_NAME"), GetAtom(d, "UTF8_STRING"), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(kHostWindowName),
-                    static_cast<int>(std::char_traits<char>::length(kHostWindowName)));
-    XSizeHints sizeHints{};
-    sizeHints.flags = USPosition | USSize;
-    sizeHints.x = rect.x;
-    sizeHints.y = rect.y;
-    sizeHints.width = rect.width;
-    sizeHints.height = rect.height;
-    XSetWMNormalHints(d, w, &sizeHints);
-    impl->wmProtocols = GetAtom(d, "WM_PROTOCOLS");
-    impl->wmDeleteWindow = GetAtom(d, "WM_DELETE_WINDOW");
-    XSetWMProtocols(d, w, &impl->wmDeleteWindow, 1);
-    impl->playerMessage = GetAtom(d, "KRZManager_MSG");
-    impl->clientListStacking = GetAtom(d, "_NET_CLIENT_LIST_STACKING");
-    SetCardinal(d, w, "_NET_WM_PID", static_cast<unsigned long>(getpid()));
-
-    if (options.preview) {
-        SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_NORMAL"});
-    } else {
-        SetAtoms(d, w, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DESKTOP"});
-        SetAtoms(d, w, "_NET_WM_STATE",
-                 {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                  "_NET_WM_STATE_SKIP_PAGER"});
-        SetCardinal(d, w, "_NET_WM_DESKTOP", 0xFFFFFFFFul);  // on every workspace
+    if (!options.preview) {
+        for (size_t i = 1; i < screens.size(); ++i) {
+            if (Window extra = MakeWindow(*impl, screens[i], false))
+                impl->extras.push_back({extra, screens[i]});
+        }
+    }
+    if (!options.preview) {
         // Stacking changes of other windows, to stay below the icon program's window.
         XSelectInput(d, root, kRootEvents);
+        // Screen size and monitor changes (xrandr, a monitor plugged in or out).
+        int eventBase = 0, errorBase = 0;
+        if (XRRQueryExtension(d, &eventBase, &errorBase)) {
+            impl->randrEventBase = eventBase;
+            XRRSelectInput(d, root,
+                           RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                               RROutputChangeNotifyMask);
+        }
     }
     XFlush(d);
 
@@ -366,6 +470,29 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
 }
 
 std::unique_ptr<GlContext> X11HostWindow::CreateGlContext() {
+    return CreateGlContext(0);
+}
+
+int X11HostWindow::MonitorCount() const {
+    return 1 + static_cast<int>(impl_->extras.size());
+}
+
+HostRect X11HostWindow::MonitorRect(int screen) const {
+    if (screen <= 0 || screen > static_cast<int>(impl_->extras.size())) return rect_;
+    return impl_->extras[static_cast<size_t>(screen - 1)].rect;
+}
+
+bool X11HostWindow::MonitorCovered(int screen) const {
+    if (screen <= 0 || screen > static_cast<int>(impl_->extras.size()))
+        return impl_->obscured || impl_->coveredAbove;
+    const Impl::Extra& extra = impl_->extras[static_cast<size_t>(screen - 1)];
+    return extra.obscured || extra.coveredAbove;
+}
+
+std::unique_ptr<GlContext> X11HostWindow::CreateGlContext(int screen) {
+    const bool extra = screen > 0 && screen <= static_cast<int>(impl_->extras.size());
+    const Window window = extra ? impl_->extras[static_cast<size_t>(screen - 1)].window : impl_->window;
+    const HostRect rect = MonitorRect(screen);
     // LUMETRA_PRESENT=swap or =shm forces a path (benchmarks and tests compare them); by
     // default a software renderer presents through MIT-SHM and a GPU swaps.
     const char* forced = std::getenv("LUMETRA_PRESENT");
@@ -373,9 +500,9 @@ std::unique_ptr<GlContext> X11HostWindow::CreateGlContext() {
     if (path != "swap") {
         ShmPresentRequest request;
         request.display = impl_->display;
-        request.window = impl_->window;
-        request.width = rect_.width;
-        request.height = rect_.height;
+        request.window = window;
+        request.width = rect.width;
+        request.height = rect.height;
         request.softwareOnly = path != "shm";
         Impl* impl = impl_.get();
         request.connectionLost = [impl] { return impl->CheckLost(); };
@@ -385,7 +512,7 @@ std::unique_ptr<GlContext> X11HostWindow::CreateGlContext() {
             std::fprintf(stderr, "lumetra: cannot present through MIT-SHM: %s\n", why.c_str());
         }
     }
-    return EglContext::CreateForX11Window(impl_->display, impl_->window);
+    return EglContext::CreateForX11Window(impl_->display, window);
 }
 
 void* X11HostWindow::NativeDisplay() const {
@@ -397,18 +524,86 @@ unsigned long X11HostWindow::NativeWindow() const {
 
 void X11HostWindow::Show() {
     XMapWindow(impl_->display, impl_->window);
+    for (const Impl::Extra& extra : impl_->extras) {
+        XMapWindow(impl_->display, extra.window);
+        XLowerWindow(impl_->display, extra.window);
+    }
     shown_ = true;
     if (!preview_) {
         XSelectInput(impl_->display, DefaultRootWindow(impl_->display), kRootEvents);
+        impl_->screenChanged = true;  // root size changes were not followed while hidden
+        impl_->coverCheckPending = true;
+        // Without a manager nothing keeps the desktop window below the others: it goes to
+        // the bottom itself (and KeepStacking puts it over the icons when asked).
         Stacking s = ReadStacking(impl_->display, impl_->window);
-        if (s.icons < 0) XLowerWindow(impl_->display, impl_->window);
+        if (s.icons < 0 || !HasWindowManager(impl_->display))
+            XLowerWindow(impl_->display, impl_->window);
         KeepStacking();
     }
     XSync(impl_->display, False);  // mapped when Show returns, for anyone who looks next
 }
 
+bool X11HostWindow::FollowScreen() {
+    impl_->screenChanged = false;
+    if (preview_ || impl_->lost) return false;
+    Display* d = impl_->display;
+    const int screen = DefaultScreen(d);
+    const Window root = RootWindow(d, screen);
+    XWindowAttributes rootAttributes;
+    if (!XGetWindowAttributes(d, root, &rootAttributes)) return false;
+    const std::vector<HostRect> screens =
+        ChooseScreens(QueryMonitors(d, root), {0, 0, rootAttributes.width, rootAttributes.height},
+                      impl_->span);
+    const HostRect& rect = screens[0];
+    if (rect.width <= 0 || rect.height <= 0) return false;
+    bool changed = false;
+    if (rect != rect_) {
+        Place(impl_->window, rect);
+        rect_ = rect;
+        changed = true;
+    }
+    // The other monitors: windows moved, made for new ones, and gone with removed ones.
+    for (Window w : impl_->retired) XDestroyWindow(d, w);
+    impl_->retired.clear();
+    auto& extras = impl_->extras;
+    while (extras.size() > screens.size() - 1) {
+        XUnmapWindow(d, extras.back().window);
+        impl_->retired.push_back(extras.back().window);
+        extras.pop_back();
+        changed = true;
+    }
+    for (size_t i = 1; i < screens.size(); ++i) {
+        if (i - 1 < extras.size()) {
+            if (extras[i - 1].rect == screens[i]) continue;
+            Place(extras[i - 1].window, screens[i]);
+            extras[i - 1].rect = screens[i];
+        } else if (Window w = MakeWindow(*impl_, screens[i], false)) {
+            extras.push_back({w, screens[i]});
+            if (shown_) {
+                XMapWindow(d, w);
+                XLowerWindow(d, w);
+            }
+        }
+        changed = true;
+    }
+    XFlush(d);
+    return changed;
+}
+
+void X11HostWindow::Place(unsigned long window, const HostRect& rect) {
+    XMoveResizeWindow(impl_->display, window, rect.x, rect.y, static_cast<unsigned>(rect.width),
+                      static_cast<unsigned>(rect.height));
+    SetPlace(impl_->display, window, rect);
+}
+
 void X11HostWindow::Hide() {
     XUnmapWindow(impl_->display, impl_->window);
+    // Mapped again, the server tells the visibility afresh and the stacking is looked at anew.
+    impl_->obscured = impl_->coveredAbove = impl_->covered = false;
+    for (Impl::Extra& extra : impl_->extras) {
+        XUnmapWindow(impl_->display, extra.window);
+        extra.obscured = extra.coveredAbove = false;
+    }
     // Hidden, the stacking of other windows does not matter: their changes would only wake
     // a suspended player. Show selects them again and checks the stacking then.
     if (!preview_) XSelectInput(impl_->display, DefaultRootWindow(impl_->display), NoEventMask);
@@ -471,7 +666,7 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
         XNextEvent(d, &event);
         switch (event.type) {
             case ClientMessage: {
-                if (event.xclient.window != impl_->window || event.xclient.format != 32) break;
+                if (impl_->ScreenOf(event.xclient.window) < 0 || event.xclient.format != 32) break;
                 long value = event.xclient.data.l[0];
                 if (event.xclient.message_type == impl_->wmProtocols &&
                     static_cast<Atom>(value) == impl_->wmDeleteWindow) {
@@ -489,13 +684,24 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                     break;
                 return true;
             }
+            case VisibilityNotify: {
+                const int screen = impl_->ScreenOf(event.xvisibility.window);
+                const bool obscured = event.xvisibility.state == VisibilityFullyObscured;
+                if (screen == 0) impl_->obscured = obscured;
+                if (screen > 0) impl_->extras[static_cast<size_t>(screen - 1)].obscured = obscured;
+                break;
+            }
+            case UnmapNotify:
+                if (event.xunmap.event == root) impl_->coverCheckPending = true;
+                break;
             case Expose:
-                if (event.xexpose.window == impl_->window && event.xexpose.count == 0) {
+                if (impl_->ScreenOf(event.xexpose.window) >= 0 && event.xexpose.count == 0) {
                     *out = HostEvent::Redraw;
                     return true;
                 }
                 break;
             case DestroyNotify:
+                if (event.xdestroywindow.event == root) impl_->coverCheckPending = true;
                 if (event.xdestroywindow.window == impl_->window) {
                     impl_->window = 0;
                     *out = HostEvent::Close;
@@ -503,12 +709,26 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                 }
                 break;
             case MapNotify:
-                if (event.xmap.event == root) impl_->restackPending = true;
+                if (event.xmap.event == root) impl_->restackPending = impl_->coverCheckPending = true;
                 break;
             case ConfigureNotify: {
+                Window moved = event.xconfigure.window;
+                if (moved == root) {
+                    XRRUpdateConfiguration(&event);  // Xlib's idea of the screen's size
+                    impl_->screenChanged = true;
+                    break;
+                }
+                if (event.xconfigure.event == root) impl_->coverCheckPending = true;
+                if (preview_ && moved == impl_->window &&
+                    (event.xconfigure.width != rect_.width ||
+                     event.xconfigure.height != rect_.height)) {
+                    rect_.width = event.xconfigure.width;
+                    rect_.height = event.xconfigure.height;
+                    *out = HostEvent::Resize;
+                    return true;
+                }
                 // Ours may have been raised by someone; KeepStacking acts only when the order
                 // is wrong, so its own moves end here.
-                Window moved = event.xconfigure.window;
                 if (event.xconfigure.event == root &&
                     (moved == impl_->window || moved == impl_->ourFrame ||
                      (moved != 0 && moved == impl_->iconFrame)))
@@ -521,6 +741,12 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                     impl_->restackPending = true;
                 break;
             default:
+                if (impl_->randrEventBase >= 0 &&
+                    (event.type == impl_->randrEventBase + RRScreenChangeNotify ||
+                     event.type == impl_->randrEventBase + RRNotify)) {
+                    XRRUpdateConfiguration(&event);
+                    impl_->screenChanged = true;
+                }
                 break;
         }
     }
@@ -528,8 +754,73 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
         *out = HostEvent::Lost;
         return true;
     }
+    // One look at the monitors for all the notices of one change (xrandr sends several).
+    if (impl_->screenChanged && FollowScreen()) {
+        impl_->restackPending = true;
+        *out = HostEvent::Resize;
+        return true;
+    }
     if (impl_->restackPending) KeepStacking();
+    if (impl_->coverCheckPending) {
+        impl_->coverCheckPending = false;
+        CheckCoveredFromAbove();
+    }
+    // Covered only when every window is: the player then makes no frames at all.
+    bool covered = shown_;
+    for (int i = 0; covered && i < MonitorCount(); ++i) covered = MonitorCovered(i);
+    if (covered != impl_->covered) {
+        impl_->covered = covered;
+        *out = covered ? HostEvent::Covered : HostEvent::Uncovered;
+        return true;
+    }
     return false;
+}
+
+void X11HostWindow::CheckCoveredFromAbove() {
+    impl_->coveredAbove = false;
+    for (Impl::Extra& extra : impl_->extras) extra.coveredAbove = false;
+    if (preview_ || !shown_ || impl_->lost) return;
+    Display* d = impl_->display;
+    const Window ours = impl_->ourFrame ? impl_->ourFrame : impl_->window;
+    x11::ErrorTrap trap(d);  // windows may go while they are looked at
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count)) return;
+    // Bottom first: each of our windows is covered by what is above it.
+    std::vector<WindowArea> above;
+    std::vector<std::pair<bool*, HostRect>> below;  // our windows seen so far
+    for (unsigned i = 0; i < count; ++i) {
+        const Window w = children[i];
+        if (w == ours) {
+            below.push_back({&impl_->coveredAbove, rect_});
+            above.clear();
+            continue;
+        }
+        const int extra = impl_->ScreenOf(w);
+        if (extra > 0) {
+            Impl::Extra& e = impl_->extras[static_cast<size_t>(extra - 1)];
+            below.push_back({&e.coveredAbove, e.rect});
+            continue;
+        }
+        // The icon program's window lies over ours by design: its icons, or its wallpaper
+        // with them, are what the user asked for.
+        XWindowAttributes a;
+        if (below.empty() || w == impl_->iconFrame || !XGetWindowAttributes(d, w, &a) ||
+            a.map_state != IsViewable || a.c_class != InputOutput)
+            continue;
+        // A shaped window (only its shape is drawn) or one with alpha shows what lies below.
+        Bool boundingShaped = False, clipShaped = False;
+        int bx = 0, by = 0, cx = 0, cy = 0;
+        unsigned bw = 0, bh = 0, cw = 0, ch = 0;
+        if (!XShapeQueryExtents(d, w, &boundingShaped, &bx, &by, &bw, &bh, &clipShaped, &cx, &cy,
+                                &cw, &ch))
+            boundingShaped = False;
+        const WindowArea area{{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width},
+                              a.depth != 32 && !boundingShaped};
+        for (auto& [covered, rect] : below)
+            if (!*covered) *covered = IsWhollyCovered({area}, rect);
+    }
+    if (children) XFree(children);
 }
 
 void X11HostWindow::WaitForEvents(int timeoutMs) {

@@ -1,5 +1,5 @@
 #pragma once
-// The host window on X11: a desktop-type window at the primary monitor (RandR) or an
+// The host window on X11: a desktop-type window on each monitor (RandR), or an
 // ordinary preview window, drawn into through EGL or shown through MIT-SHM. No X11 header is needed to use it: tests
 // that look at the window from another connection get the Display* and the window's XID as
 // NativeDisplay() and NativeWindow().
@@ -19,6 +19,24 @@ struct MonitorInfo {
 
 // The primary monitor; else the monitor at (0, 0); else the whole root window.
 HostRect ChooseHostRect(const std::vector<MonitorInfo>& monitors, const HostRect& root);
+
+// The rectangles the player plays a scene on: ChooseHostRect's first, then every other monitor
+// once (mirrored monitors share one rectangle); with `span` only the root window, one scene
+// across all monitors.
+std::vector<HostRect> ChooseScreens(const std::vector<MonitorInfo>& monitors, const HostRect& root,
+                                    bool span);
+
+// A top-level window above the player's, as far as covering goes: where it is, and whether
+// it hides what lies below it (mapped, drawing, no alpha channel a compositor would blend).
+struct WindowArea {
+    HostRect rect;
+    bool opaque = true;
+};
+
+// Whether one opaque window of `above` holds the whole of `ours` (a full-screen program, a
+// screen locker). Under a compositor the server reports every window as seen, so this is how
+// a covered desktop window is found there.
+bool IsWhollyCovered(const std::vector<WindowArea>& above, const HostRect& ours);
 
 class X11HostWindow final : public HostWindow {
 public:
@@ -45,13 +63,25 @@ public:
     void WaitForEvents(int timeoutMs) override;
     void WaitForEventsOr(int timeoutMs, std::span<const int> alsoReadable) override;
 
+    int MonitorCount() const override;
+    HostRect MonitorRect(int screen) const override;
+    bool MonitorCovered(int screen) const override;
+
     // For a software renderer, an offscreen context whose frames are shown through MIT-SHM
     // (ShmPresent.h); else EGL on this window. LUMETRA_PRESENT=shm or =swap forces one.
     std::unique_ptr<GlContext> CreateGlContext() override;
+    std::unique_ptr<GlContext> CreateGlContext(int screen) override;
 
 private:
     struct Impl;
     explicit X11HostWindow(std::unique_ptr<Impl> impl);
+    // Chooses the window's rectangle again after a screen change and moves the window there;
+    // true when it changed.
+    bool FollowScreen();
+    // Whether a window above each of ours holds all of it (IsWhollyCovered over the stacking).
+    void CheckCoveredFromAbove();
+    static unsigned long MakeWindow(Impl& impl, const HostRect& rect, bool preview);
+    void Place(unsigned long window, const HostRect& rect);
     // requested: the user asked (icon toggle), so no rate limit applies.
     void KeepStacking(bool requested = false);
 

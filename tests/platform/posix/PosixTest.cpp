@@ -143,14 +143,25 @@ TEST(UserPathsTest, ConfigHomeFollowsTheXdgRules) {
     EXPECT_EQ(UserConfigHome(), "/home/someone/.config");
 }
 
-TEST(ShutdownSignalsTest, EachSignalBecomesOneRequest) {
-    ASSERT_TRUE(InstallShutdownSignals());
-    EXPECT_GE(ShutdownSignalFd(), 0);
-    EXPECT_FALSE(TakeShutdownRequest());
+// Each signal in a child of its own, as the handlers are process-wide and a second signal
+// ends the process: the first becomes one request; the second, even after the first was taken
+// (a player stuck in its shutdown), ends the process by its default action.
+TEST(ShutdownSignalsTest, TheFirstSignalIsARequestAndTheSecondEndsTheProcess) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        raise(signal);  // would end the process without the handler
-        EXPECT_TRUE(TakeShutdownRequest()) << signal;
-        EXPECT_FALSE(TakeShutdownRequest()) << signal;
+        SCOPED_TRACE(signal);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!InstallShutdownSignals() || ShutdownSignalFd() < 0 || TakeShutdownRequest()) _exit(2);
+            raise(signal);  // would end the process without the handler
+            if (!TakeShutdownRequest() || TakeShutdownRequest()) _exit(3);
+            raise(signal);
+            _exit(4);  // still here: the second signal did not end it
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
     }
 }
 

@@ -22,5 +22,41 @@ TEST(ChooseHostRectTest, PrimaryThenTheMonitorAtTheOriginThenTheRoot) {
     for (const Case& c : cases) EXPECT_EQ(ChooseHostRect(c.monitors, root), c.expected) << c.what;
 }
 
+TEST(ChooseScreensTest, TheChosenMonitorFirstThenEveryOtherOnceOrTheRootWhenSpanning) {
+    const HostRect root{0, 0, 3840, 1080};
+    const HostRect left{0, 0, 1920, 1080}, right{1920, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        std::vector<MonitorInfo> monitors;
+        bool span;
+        std::vector<HostRect> expected;
+    } cases[] = {
+        {"primary on the right first", {{left, false}, {right, true}}, false, {right, left}},
+        {"mirrored monitors once", {{left, true}, {left, false}, {right, false}}, false, {left, right}},
+        {"monitors without size skipped", {{left, true}, {{0, 0, 0, 0}, false}}, false, {left}},
+        {"no monitors: the root", {}, false, {root}},
+        {"spanning: the root alone", {{left, true}, {right, false}}, true, {root}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseScreens(c.monitors, root, c.span), c.expected) << c.what;
+}
+
+TEST(IsWhollyCoveredTest, OneOpaqueWindowHoldingAllOfOursCovers) {
+    const HostRect ours{1920, 0, 1920, 1080};  // the right monitor
+    struct Case {
+        const char* what;
+        std::vector<WindowArea> above;
+        bool covered;
+    } cases[] = {
+        {"nothing above", {}, false},
+        {"a full-screen window on that monitor", {{{1920, 0, 1920, 1080}, true}}, true},
+        {"a window spanning both monitors", {{{0, 0, 3840, 1080}, true}}, true},
+        {"a full-screen window on the other monitor", {{{0, 0, 1920, 1080}, true}}, false},
+        {"one pixel short", {{{1920, 0, 1920, 1079}, true}}, false},
+        {"with an alpha channel or a shape", {{{1920, 0, 1920, 1080}, false}}, false},
+        {"two halves (not one window)", {{{1920, 0, 960, 1080}, true}, {{2880, 0, 960, 1080}, true}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsWhollyCovered(c.above, ours), c.covered) << c.what;
+}
+
 }  // namespace
 }  // namespace lumetra

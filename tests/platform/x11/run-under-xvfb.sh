@@ -24,7 +24,9 @@ until [ -s "$dir/display" ]; do
     sleep 0.05
 done
 
-DISPLAY=:$(head -n 1 "$dir/display") "$@"
+# An X11 session, whatever session the tests are started from (the player refuses a Wayland
+# session's desktop).
+DISPLAY=:$(head -n 1 "$dir/display") XDG_SESSION_TYPE=x11 env -u WAYLAND_DISPLAY "$@"
 status=$?
 stop
 exit "$status"
