@@ -41,6 +41,7 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         e["platform/headless"] = {"base", "platform/render"};
         e["platform/window"] = {"base", "platform/render"};
         e["platform/x11"] = {"base", "platform/render", "platform/posix", "platform/window"};
+        e["platform/win32"] = {"base", "platform/render", "platform/posix", "platform/window"};
         e["scene"] = {"base", "document", "params", "platform/render", "platform/posix"};
         const std::set<std::string> family = {"base", "document", "params", "platform/render",
                                               "platform/posix", "scene"};
