@@ -2,16 +2,22 @@
 // the process checks that the stale-folder cleanup relies on.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/posix/FileLock.h"
+#include "platform/posix/Files.h"
 #include "platform/posix/PrivateFolder.h"
 #include "platform/posix/Processes.h"
 #include "platform/posix/UserPaths.h"
 #include "platform/win32/WinText.h"
+#include "support/TempDir.h"
 
 namespace lumetra {
 namespace {
@@ -77,6 +83,70 @@ TEST(PrivateFolderTest, OnlyFoldersOfEndedProcessesAreStale) {
     EXPECT_TRUE(std::filesystem::exists(other));
     std::filesystem::remove_all(ours);
     std::filesystem::remove_all(other);
+}
+
+TEST(FilesTest, WholeFileReadsTellMissingFromFailed) {
+    test::TempDir dir;
+    std::string text, error;
+    EXPECT_EQ(ReadWholeFile(dir / "none", &text, kDefaultReadLimit, &error), FileRead::Missing);
+    EXPECT_EQ(ReadWholeFile(dir / "none/deeper", &text), FileRead::Missing);
+    EXPECT_EQ(ReadWholeFile(dir.Path(), &text), FileRead::Failed);  // a directory
+    test::WriteText(dir / "big", std::string(100, 'x'));
+    EXPECT_EQ(ReadWholeFile(dir / "big", &text, 99, &error), FileRead::Failed);
+    EXPECT_TRUE(text.empty());
+    test::WriteText(dir / "zero", std::string("a\0\r\nb", 5));
+    EXPECT_EQ(ReadWholeFile(dir / "zero", &text), FileRead::Ok);
+    EXPECT_EQ(text, std::string("a\0\r\nb", 5));  // bytes as stored, no text-mode changes
+}
+
+TEST(FilesTest, ReplacementLeavesOneCompleteFileAndLeftoversAreFound) {
+    test::TempDir dir;
+    const std::string file = dir / "settings";
+    ASSERT_TRUE(ReplaceFileAtomically(file, "one"));
+    ASSERT_TRUE(ReplaceFileAtomically(file, "two"));
+    std::string text;
+    ASSERT_EQ(ReadWholeFile(file, &text), FileRead::Ok);
+    EXPECT_EQ(text, "two");
+    EXPECT_TRUE(LeftoverReplacements(file).empty());
+    for (const char* name : {"settings.tmp-a1b2C3", "settings.AB12cd", "settings.backup"})
+        test::WriteText(dir / name, "x");
+    const auto leftovers = LeftoverReplacements(file);
+    ASSERT_EQ(leftovers.size(), 2u);
+    for (const auto& leftover : leftovers) EXPECT_TRUE(RemoveFile(leftover)) << leftover;
+    EXPECT_TRUE(std::filesystem::exists(dir / "settings.backup"));
+    EXPECT_TRUE(RemoveFile(dir / "never-there"));
+    EXPECT_FALSE(RemoveFile(dir.Path()));  // not a file
+    EXPECT_TRUE(FilePermissions(file).has_value());
+    EXPECT_FALSE(FilePermissions(dir.Path()).has_value());
+    EXPECT_TRUE(MakeDirectories(dir / "a/b\\c"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+}
+
+TEST(FilesTest, DirectoryOfKeepsTheRoot) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"settings", "."},         {"C:\\Users\\me\\x", "C:\\Users\\me"},
+        {"C:\\x", "C:\\"},     {"/tmp/a/b", "/tmp/a"},
+        {"/x", "/"},               {"a/b\\c", "a/b"}};
+    for (const auto& [path, folder] : cases) EXPECT_EQ(DirectoryOf(path), folder) << path;
+}
+
+TEST(FileLockTest, ASecondHolderWaitsForTheFirst) {
+    test::TempDir dir;
+    const std::string lockPath = dir / "settings.lock";
+    std::atomic<bool> taken{false};
+    std::thread other;
+    {
+        FileLock first(lockPath);
+        ASSERT_TRUE(first.Held());
+        other = std::thread([&] {
+            FileLock second(lockPath);
+            taken = second.Held();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(taken);
+    }
+    other.join();
+    EXPECT_TRUE(taken);
 }
 
 }  // namespace
