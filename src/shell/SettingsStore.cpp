@@ -1,6 +1,5 @@
 #include "shell/SettingsStore.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "platform/posix/FileLock.h"
@@ -9,17 +8,6 @@
 
 namespace lumetra {
 namespace {
-
-struct SlotInfo {
-    std::string_view name;
-    uint32_t defaultValue;
-};
-
-constexpr SlotInfo kSlots[] = {{kSleepTimeName, kSleepTimeDefault},
-                               {kPicPosName, kPicPosDefault},
-                               {kSoundVolumeName, kSoundVolumeDefault},
-                               {kMuteName, kMuteDefault},
-                               {kIconSmoothingName, kIconSmoothingDefault}};
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -55,16 +43,6 @@ void ForEachLine(std::string_view text, std::string_view name, F f) {
 }
 
 }  // namespace
-
-uint32_t ClampSleepTime(uint32_t sleepTime) {
-    return std::min<uint32_t>(sleepTime, 2);
-}
-uint32_t ClampPicPos(uint32_t picPos) {
-    return std::min<uint32_t>(picPos, 2);
-}
-uint32_t ClampSoundVolume(uint32_t volume) {
-    return std::min<uint32_t>(volume, 100);
-}
 
 std::optional<uint32_t> FindSettingValue(std::string_view text, std::string_view name) {
     std::optional<uint32_t> found;
@@ -137,47 +115,6 @@ bool SettingsStore::WriteSetting(std::string_view name, uint32_t value) {
     // The user's permissions stay; a new file is the user's alone.
     const auto perms = FilePermissions(filePath_).value_or(kPrivateFile);
     return ReplaceFileAtomically(filePath_, WithSettingValue(text, name, value), perms);
-}
-
-uint32_t SettingsStore::Get(Slot slot) {
-    if (!cache_[slot]) cache_[slot] = ReadSetting(kSlots[slot].name, kSlots[slot].defaultValue);
-    return *cache_[slot];
-}
-
-bool SettingsStore::Set(Slot slot, uint32_t value) {
-    cache_[slot] = value;
-    return WriteSetting(kSlots[slot].name, value);
-}
-
-uint32_t SettingsStore::GetSleepTime() {
-    return Get(SleepTime);
-}
-bool SettingsStore::SetSleepTime(uint32_t sleepTime) {
-    return Set(SleepTime, sleepTime);
-}
-uint32_t SettingsStore::GetPicPos() {
-    return Get(PicPos);
-}
-bool SettingsStore::SetPicPos(uint32_t picPos) {
-    return Set(PicPos, picPos);
-}
-uint32_t SettingsStore::GetSoundVolume() {
-    return Get(SoundVolume);
-}
-bool SettingsStore::SetSoundVolume(uint32_t volume) {
-    return Set(SoundVolume, volume);
-}
-bool SettingsStore::GetMute() {
-    return Get(Mute) != 0;
-}
-bool SettingsStore::SetMute(bool mute) {
-    return Set(Mute, mute ? 1 : 0);
-}
-bool SettingsStore::GetIconSmoothing() {
-    return Get(IconSmoothing) != 0;
-}
-bool SettingsStore::SetIconSmoothing(bool smoothing) {
-    return Set(IconSmoothing, smoothing ? 1 : 0);
 }
 
 }  // namespace lumetra

@@ -11,6 +11,7 @@
 
 #include "document/ArchiveVisitors.h"
 #include "document/FileBlock.h"
+#include "support/TempDir.h"
 
 namespace lumetra::test {
 
@@ -67,10 +68,7 @@ inline std::vector<uint8_t> PictureResource(const std::vector<std::vector<uint8_
 class TempLibrary {
 public:
     explicit TempLibrary(const std::string& name) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / ("lumetra-test-" + name + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
-        dir_ = pattern;
+        dir_ = MakeFreshTempDirectory("lumetra-test-" + name + "-");
         std::filesystem::create_directories(dir_ / "DDS");
         std::filesystem::create_directories(dir_ / "RCDATA");
     }

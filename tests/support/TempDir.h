@@ -4,16 +4,56 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace lumetra::test {
 
+// Makes "<temporary directory>/<prefix>XXXXXX" with a fresh random name (as mkdtemp does, on
+// every system the tests build for) and returns it.
+inline std::filesystem::path MakeFreshTempDirectory(const std::string& prefix) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kLetters) - 2);
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+        std::error_code error;
+        // create_directory is false (without an error) when the name is taken.
+        if (std::filesystem::create_directory(base / name, error)) {
+            std::filesystem::permissions(base / name, std::filesystem::perms::owner_all, error);
+            return base / name;
+        }
+        if (error) break;
+    }
+    throw std::runtime_error("cannot make a directory under " + base.string());
+}
+
+inline void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+inline void UnsetEnvironment(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    unsetenv(name);
+#endif
+}
+
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumetra-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        path_ = MakeFreshTempDirectory("lumetra-").string();
     }
     ~TempDir() {
         std::error_code ignored;
@@ -36,13 +76,13 @@ public:
         const char* old = std::getenv(name);
         if (old) saved_ = old;
         hadValue_ = old != nullptr;
-        setenv(name, value.c_str(), 1);
+        SetEnvironment(name, value);
     }
     ~ScopedEnv() {
         if (hadValue_)
-            setenv(name_, saved_.c_str(), 1);
+            SetEnvironment(name_, saved_);
         else
-            unsetenv(name_);
+            UnsetEnvironment(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#if LUMETRA_HAVE_SQUISH
 #include <squish.h>
+#else
+#include "platform/render/DxtDecode.h"
+#endif
 
 #include "platform/render/Image.h"
 
@@ -112,11 +116,18 @@ std::optional<DecodedImage> DecodeDds(std::span<const uint8_t> bytes, std::strin
             *error = "DDS data is truncated";
             return std::nullopt;
         }
+        std::vector<uint8_t> rgba(size_t(width) * height * 4);
+#if LUMETRA_HAVE_SQUISH
         int flags = fileFormat == D3DFMT_DXT1   ? squish::kDxt1
                     : fileFormat == D3DFMT_DXT3 ? squish::kDxt3
                                                 : squish::kDxt5;
-        std::vector<uint8_t> rgba(size_t(width) * height * 4);
         squish::DecompressImage(rgba.data(), int(width), int(height), data.data(), flags);
+#else
+        const DxtKind kind = fileFormat == D3DFMT_DXT1   ? DxtKind::Dxt1
+                             : fileFormat == D3DFMT_DXT3 ? DxtKind::Dxt3
+                                                         : DxtKind::Dxt5;
+        DecodeDxtImage(rgba.data(), int(width), int(height), data.data(), kind);
+#endif
         image = RgbaToImage(width, height, rgba);
         return out;
     }

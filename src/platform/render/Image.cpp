@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#if LUMETRA_HAVE_LIBPNG
 #include <png.h>
+#else
+#include <stb_image_write.h>
+#endif
 #include <stb_image.h>
 
 #include "platform/render/Diagnostics.h"
@@ -193,6 +197,7 @@ std::optional<DecodedImage> DecodeImage(std::span<const uint8_t> bytes, std::str
 
 namespace {
 
+#if LUMETRA_HAVE_LIBPNG
 // Writes the image's rows (B, G, R, A) as an 8-bit RGBA PNG through libpng. Frames are written
 // by the hundred (--out) and 1920 × 1080 at a time, so the compression is zlib's fastest
 // level with the Sub filter: a fifth of the time stb_image_write takes at its level 8, for
@@ -228,6 +233,32 @@ bool WritePngFile(std::FILE* file, const Image& image) {
     png_destroy_write_struct(&png, &info);
     return true;
 }
+#else
+// Without libpng (the Windows cross-build has no package of it): stb_image_write, at its own
+// slower compression, from an RGBA copy of the image.
+bool WritePngFile(std::FILE* file, const Image& image) {
+    const bool opaque = image.format == D3DFMT_X8R8G8B8;
+    std::vector<uint8_t> rgba(size_t(image.width) * image.height * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = image.pixels[i + 2];
+        rgba[i + 1] = image.pixels[i + 1];
+        rgba[i + 2] = image.pixels[i];
+        // The fourth byte of an X8R8G8B8 pixel is not alpha: written as opaque.
+        rgba[i + 3] = opaque ? 0xFF : image.pixels[i + 3];
+    }
+    struct Sink {
+        std::FILE* file;
+        bool ok = true;
+    } sink{file};
+    const auto write = [](void* context, void* data, int size) {
+        auto* s = static_cast<Sink*>(context);
+        if (s->ok && std::fwrite(data, 1, size_t(size), s->file) != size_t(size)) s->ok = false;
+    };
+    return stbi_write_png_to_func(write, &sink, int(image.width), int(image.height), 4,
+                                  rgba.data(), int(image.width) * 4) != 0 &&
+           sink.ok;
+}
+#endif
 
 }  // namespace
 
