@@ -233,10 +233,11 @@ TEST_F(PlayerCli, EveryClassLoadsAndPlaysShowingItsPicture) {
             EXPECT_LE(std::abs(got - want), 8) << std::hex << centre;
         }
         if (last) {
-            // One line names the classes not drawn yet: this light's, if any, and the layers'.
+            // At most one line names the classes not drawn yet (every class draws by now).
             const auto at = play.err.find("not drawn yet");
-            ASSERT_NE(at, std::string::npos) << play.err;
-            EXPECT_EQ(play.err.find("not drawn yet", at + 1), std::string::npos);
+            if (at != std::string::npos) {
+                EXPECT_EQ(play.err.find("not drawn yet", at + 1), std::string::npos) << play.err;
+            }
         } else if (notDrawn.contains(name)) {
             EXPECT_NE(play.err.find(name), std::string::npos) << play.err;
         }

@@ -468,7 +468,8 @@ TEST_F(PlayerDesktop, ABrokenDocumentLeavesTheRunningPlayerAlone) {
     const pid_t good = Start({(dir / "scene.lumetra").string()});
     ASSERT_TRUE(WaitFor([&] { return !PlayerWindows().empty() && Viewable(PlayerWindows()[0]); }));
     WriteFile(dir / "broken.lumetra", std::vector<uint8_t>(300, 0x41));
-    const pid_t broken = Start({(dir / "broken.lumetra").string()}, {}, dir / "errors.txt");
+    // Without the tray, whose message box would wait for a click.
+    const pid_t broken = Start({"--no-tray", (dir / "broken.lumetra").string()}, {}, dir / "errors.txt");
     EXPECT_EQ(Exit(broken), 1);
     EXPECT_NE(test::ReadText(dir / "errors.txt").find("Wrong file format"), std::string::npos)
         << test::ReadText(dir / "errors.txt");
