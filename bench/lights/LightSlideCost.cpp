@@ -15,25 +15,12 @@
 #include "platform/headless/HeadlessDevice.h"
 #include "player/DocumentSource.h"
 #include "player/ScenePlayer.h"
+#include "support/SlideCost.h"
 
 namespace {
 
 using namespace lumetra;
-using Clock = std::chrono::steady_clock;
-
-// Median cost of `frames` frames at 30 a second from `start` seconds on.
-double MedianMs(ScenePlayer& player, Device& device, double start, unsigned frames) {
-    std::vector<double> ms;
-    for (unsigned i = 0; i < frames; ++i) {
-        const auto begin = Clock::now();
-        player.FrameMove(start + i / 30.0);
-        player.Render();
-        device.Finish();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-    }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    return ms[ms.size() / 2];
-}
+using bench::MedianMs;
 
 // Moves the show on without drawing, a frame at a time, so that it changes slides as it would.
 void MoveTo(ScenePlayer& player, double from, double to) {

@@ -18,24 +18,13 @@
 #include "platform/headless/HeadlessDevice.h"
 #include "player/DocumentSource.h"
 #include "player/ScenePlayer.h"
+#include "support/SlideCost.h"
 
 namespace {
 
 using namespace lumetra;
+using bench::MedianMs;
 using Clock = std::chrono::steady_clock;
-
-double MedianMs(ScenePlayer& player, Device& device, float start, unsigned frames) {
-    std::vector<double> ms;
-    for (unsigned i = 0; i < frames; ++i) {
-        const auto begin = Clock::now();
-        player.FrameMove(start + static_cast<float>(i) / 30.0f);
-        player.Render();
-        device.Finish();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-    }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    return ms[ms.size() / 2];
-}
 
 }  // namespace
 

@@ -14,27 +14,10 @@
 #include "platform/headless/HeadlessDevice.h"
 #include "player/DocumentSource.h"
 #include "player/ScenePlayer.h"
-
-namespace {
+#include "support/SlideCost.h"
 
 using namespace lumetra;
-using Clock = std::chrono::steady_clock;
-
-// Median cost of `frames` frames at 30 a second from `start` seconds on.
-double MedianMs(ScenePlayer& player, Device& device, float start, unsigned frames) {
-    std::vector<double> ms;
-    for (unsigned i = 0; i < frames; ++i) {
-        const auto begin = Clock::now();
-        player.FrameMove(start + static_cast<float>(i) / 30.0f);
-        player.Render();
-        device.Finish();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
-    }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    return ms[ms.size() / 2];
-}
-
-}  // namespace
+using bench::MedianMs;
 
 int main(int argc, char** argv) {
     unsigned width = 1920, height = 1080, frames = 150;
