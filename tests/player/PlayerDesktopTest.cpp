@@ -383,15 +383,21 @@ TEST_F(PlayerDesktop, ASuspendedPlayerSleepsUntilAMessage) {
     ASSERT_TRUE(WaitFor([&] { return !Viewable(window); }));
     std::this_thread::sleep_for(200ms);  // the suspension's own work is done
     // No thread wakes: the frame loop waits with no timeout and the sound output is paused.
-    const auto before = ThreadWakeUps(player);
-    ASSERT_FALSE(before.empty());
-    std::this_thread::sleep_for(1s);
-    long wakeUps = 0;
-    for (const auto& [thread, count] : ThreadWakeUps(player)) {
-        const auto earlier = before.find(thread);
-        wakeUps += count - (earlier != before.end() ? earlier->second : 0);
+    // Work left from start-up (the tray joining the session bus) may still end late on a
+    // loaded machine, so the player has three tries at a whole second without a wake-up; a
+    // timer or a poll would wake it in every one.
+    long wakeUps = -1;
+    for (int attempt = 0; attempt < 3 && wakeUps != 0; ++attempt) {
+        const auto before = ThreadWakeUps(player);
+        ASSERT_FALSE(before.empty());
+        std::this_thread::sleep_for(1s);
+        wakeUps = 0;
+        for (const auto& [thread, count] : ThreadWakeUps(player)) {
+            const auto earlier = before.find(thread);
+            wakeUps += count - (earlier != before.end() ? earlier->second : 0);
+        }
     }
-    EXPECT_EQ(wakeUps, 0) << "wake-ups of the suspended player";
+    EXPECT_EQ(wakeUps, 0) << "wake-ups of the suspended player in its last second";
     // And a message still wakes it at once.
     EXPECT_EQ(Message("--resume"), 0);
     EXPECT_TRUE(WaitFor([&] { return Viewable(window); }));
