@@ -80,6 +80,28 @@ int OnConnectionLost(Display*) {
     return 0;
 }
 
+// The window's display, for the protocol-error handler below; and the handler it replaced.
+Display* windowDisplay = nullptr;
+XErrorHandler otherHandler = nullptr;
+
+// Other clients' windows come and go while the player looks at them (the stacking above it,
+// monitors removed): a request naming a window that has just gone fails, and Xlib's default
+// handler would end the player for it. On the window's display such errors are said once
+// and the request counts as failed; errors of another connection (the toolkit's) go to the
+// handler that was there before.
+int OnProtocolError(Display* display, XErrorEvent* error) {
+    if (display != windowDisplay) return otherHandler ? otherHandler(display, error) : 0;
+    static bool said = false;
+    if (!said) {
+        said = true;
+        char text[128] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "lumetra: an X request failed (%s, request %d); the player goes on\n", text,
+                     int(error->request_code));
+    }
+    return 0;
+}
+
 // Root window events a shown desktop window follows: other windows' stacking changes, and
 // the root's own size (the screen resized without RandR's notice, or before it).
 constexpr long kRootEvents = SubstructureNotifyMask | PropertyChangeMask | StructureNotifyMask;
@@ -200,6 +222,7 @@ struct X11HostWindow::Impl {
         for (Window w : retired) XDestroyWindow(display, w);
         if (colormap) XFreeColormap(display, colormap);
         XCloseDisplay(display);
+        if (windowDisplay == display) windowDisplay = nullptr;
     }
 };
 
@@ -409,6 +432,9 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
     }
     Display* d = impl->display;
     XSetIOErrorHandler(OnConnectionLost);
+    windowDisplay = d;
+    XErrorHandler previous = XSetErrorHandler(OnProtocolError);
+    if (previous != OnProtocolError) otherHandler = previous;
 #if LUMETRA_HAVE_X_IO_EXIT_HANDLER
     // Instead of Xlib's exit: mark the window lost and return, so that the player leaves
     // through its ordinary shutdown (PollEvent reports HostEvent::Lost).
