@@ -1,4 +1,5 @@
 #include "GlowLightningResources.h"
+#include "Noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,42 +9,6 @@ namespace lumetra::resgen {
 
 namespace {
 
-float Hash(int x, int y, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-                 static_cast<uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
-// Tileable smooth value noise with `period` cells across [0, 1).
-float Noise(float u, float v, int period, int seed) {
-    const float x = u * period, y = v * period;
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const float fx = x - x0, fy = y - y0;
-    const auto at = [&](int i, int j) {
-        return Hash(((i % period) + period) % period, ((j % period) + period) % period, seed);
-    };
-    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
-    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
-    return top + (bottom - top) * sy;
-}
-
-float Fractal(float u, float v, int period, int octaves, int seed) {
-    float sum = 0, amplitude = 0.5f, total = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amplitude * Noise(u, v, period << o, seed + o);
-        total += amplitude;
-        amplitude *= 0.5f;
-    }
-    return sum / total;
-}
-
-float Smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 // A bolt sheet: two bolt images one above the other (v 0–0.5 and 0.5–1), each a jagged
 // streak running across, faded in over the left cap (u < 0.195) and out over the right one
 // (u > 0.805). `spread` widens the streak (the glow pictures are the same bolts, blurred);
@@ -52,7 +17,7 @@ void BoltSheet(float u, float v, bool plain, float spread, float rgba[4]) {
     const int image = v < 0.5f ? 0 : 1;
     const float y = (v - 0.5f * image) * 2;  // 0..1 inside the image
     const int seed = (plain ? 40 : 20) + image;
-    const float wander = (Fractal(u, 0.3f, plain ? 4 : 8, 3, seed) - 0.5f) * (plain ? 0.35f : 0.55f);
+    const float wander = (TiledFractal(u, 0.3f, plain ? 4 : 8, 3, seed) - 0.5f) * (plain ? 0.35f : 0.55f);
     const float centre = 0.5f + wander * Smooth(0.0f, 0.25f, u) * Smooth(1.0f, 0.75f, u);
     const float width = (plain ? 0.07f : 0.045f) * spread;
     const float d = (y - centre) / width;
@@ -76,7 +41,7 @@ void BoltSheet(float u, float v, bool plain, float spread, float rgba[4]) {
 // ribbon's texture advance shows; tiles along u.
 void Ribbon(float u, float v, float width, int seed, float rgba[4]) {
     const float d = (v - 0.5f) / width;
-    const float streak = 0.8f + 0.2f * Noise(u, 0.5f, 8, seed);
+    const float streak = 0.8f + 0.2f * TiledNoise(u, 0.5f, 8, seed);
     const float a = std::clamp(std::exp(-d * d) * streak, 0.0f, 1.0f);
     rgba[0] = rgba[1] = rgba[2] = 1.0f;
     rgba[3] = a;
@@ -109,19 +74,19 @@ void FireRamp(float u, float, float rgba[4]) {
 }
 
 void FireNoise(float u, float v, float rgba[4]) {
-    const float n = Fractal(u, v, 4, 5, 77);
+    const float n = TiledFractal(u, v, 4, 5, 77);
     rgba[0] = rgba[1] = rgba[2] = n;
     rgba[3] = 1.0f;
 }
 
 // The demo's storm: heavy clouds over a dark plain with a low horizon.
 void Storm(float u, float v, float rgba[4]) {
-    const float horizon = 0.78f + 0.03f * (Fractal(u, 0.1f, 6, 3, 5) - 0.5f);
+    const float horizon = 0.78f + 0.03f * (TiledFractal(u, 0.1f, 6, 3, 5) - 0.5f);
     if (v > horizon) {
-        const float g = 0.06f + 0.04f * Fractal(u * 3, v * 3, 8, 4, 9);
+        const float g = 0.06f + 0.04f * TiledFractal(u * 3, v * 3, 8, 4, 9);
         rgba[0] = g * 0.8f, rgba[1] = g * 0.9f, rgba[2] = g * 0.7f;
     } else {
-        const float cloud = Fractal(u * 1.6f, v * 2.4f, 4, 5, 11);
+        const float cloud = TiledFractal(u * 1.6f, v * 2.4f, 4, 5, 11);
         const float lit = Smooth(0.35f, 0.8f, cloud) * (0.5f + 0.5f * v / horizon);
         const float base = 0.08f + 0.1f * (1 - v);
         rgba[0] = base + 0.25f * lit;

@@ -1,4 +1,5 @@
 #include "LightPictures.h"
+#include "Noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +7,6 @@
 namespace lumetra::resgen {
 
 namespace {
-
-float Smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
 
 // Our own glyphs for the code rain: 5 × 7 dot shapes, drawn as soft square dots.
 constexpr int kGlyphCount = 16;

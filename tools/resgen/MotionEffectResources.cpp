@@ -1,4 +1,5 @@
 #include "MotionEffectResources.h"
+#include "Noise.h"
 
 #include "ScreenEffectResources.h"
 
@@ -262,37 +263,6 @@ technique BumpmapDistortLow2 {
 )";
 }
 
-// Value noise on a lattice of `period` cells that wraps, smoothly interpolated.
-float Lattice(int x, int y, int period, int seed) {
-    x = ((x % period) + period) % period;
-    y = ((y % period) + period) % period;
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-                 static_cast<uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0f;
-}
-
-float TiledNoise(float u, float v, int period, int seed) {
-    const float x = u * static_cast<float>(period), y = v * static_cast<float>(period);
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const float top = Lattice(x0, y0, period, seed) + (Lattice(x0 + 1, y0, period, seed) - Lattice(x0, y0, period, seed)) * sx;
-    const float bottom = Lattice(x0, y0 + 1, period, seed) +
-                         (Lattice(x0 + 1, y0 + 1, period, seed) - Lattice(x0, y0 + 1, period, seed)) * sx;
-    return top + (bottom - top) * sy;
-}
-
-float Octaves(float u, float v, int period, int octaves, int seed) {
-    float sum = 0, amplitude = 1, total = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amplitude * TiledNoise(u, v, period << o, seed + o);
-        total += amplitude;
-        amplitude *= 0.5f;
-    }
-    return sum / total;
-}
-
 }  // namespace
 
 std::vector<std::pair<int, std::string>> MotionEffectFiles() {
@@ -303,8 +273,8 @@ std::vector<std::pair<int, std::string>> MotionEffectFiles() {
 void FlameTongueTexel(float u, float v, int seed, float rgba[4]) {
     // Tongues: across, a few bright columns of varying height; each narrows towards its tip.
     const float rise = 1.0f - v;  // 0 at the bottom edge, 1 at the top
-    const float reach = 0.35f + 0.55f * Octaves(u, 0.5f, 6, 2, seed);
-    const float column = Octaves(u, 0.25f, 12, 2, seed + 7);
+    const float reach = 0.35f + 0.55f * TiledFractal(u, 0.5f, 6, 2, seed);
+    const float column = TiledFractal(u, 0.25f, 12, 2, seed + 7);
     const float width = std::clamp((column - 0.3f) * 2.5f, 0.0f, 1.0f);
     const float along = std::clamp(1.0f - rise / reach, 0.0f, 1.0f);
     const float base = std::clamp(1.0f - rise * 4.0f, 0.0f, 1.0f);  // a bed of embers
@@ -313,7 +283,7 @@ void FlameTongueTexel(float u, float v, int seed, float rgba[4]) {
 }
 
 void TurbulenceTexel(float u, float v, float rgba[4]) {
-    const float t = Octaves(u, v, 4, 5, 31);
+    const float t = TiledFractal(u, v, 4, 5, 31);
     const float turbulent = std::fabs(2.0f * t - 1.0f);
     const float g = std::clamp(0.2f + 1.3f * (0.5f * t + 0.5f * turbulent) - 0.25f, 0.0f, 1.0f);
     rgba[0] = rgba[1] = rgba[2] = g;
@@ -321,8 +291,8 @@ void TurbulenceTexel(float u, float v, float rgba[4]) {
 }
 
 void ShimmerBumpTexel(float u, float v, float rgba[4]) {
-    rgba[0] = std::clamp(0.5f + 0.9f * (Octaves(u, v, 4, 3, 61) - 0.5f), 0.0f, 1.0f);
-    rgba[1] = std::clamp(0.5f + 0.9f * (Octaves(u, v, 4, 3, 67) - 0.5f), 0.0f, 1.0f);
+    rgba[0] = std::clamp(0.5f + 0.9f * (TiledFractal(u, v, 4, 3, 61) - 0.5f), 0.0f, 1.0f);
+    rgba[1] = std::clamp(0.5f + 0.9f * (TiledFractal(u, v, 4, 3, 67) - 0.5f), 0.0f, 1.0f);
     rgba[2] = 0.5f;
     rgba[3] = 1;
 }
@@ -331,17 +301,17 @@ void HearthTexel(float u, float v, float rgba[4]) {
     // Stone courses: rows of blocks, each a little lighter or darker, with dark joints.
     const float rows = 14.0f, row = std::floor(v * rows);
     const float shifted = u * 9.0f + (static_cast<int>(row) % 2 == 0 ? 0.0f : 0.5f);
-    const float block = Lattice(static_cast<int>(std::floor(shifted)), static_cast<int>(row), 4096, 71);
+    const float block = Hash(static_cast<int>(std::floor(shifted)), static_cast<int>(row), 71);
     const float fx = shifted - std::floor(shifted), fy = v * rows - row;
     const float joint = std::min(std::min(fx, 1 - fx) * 9.0f, std::min(fy, 1 - fy) * 14.0f * 0.64f);
-    const float grain = Octaves(u * 2.0f, v * 2.0f, 16, 3, 73);
+    const float grain = TiledFractal(u * 2.0f, v * 2.0f, 16, 3, 73);
     float stone = (0.16f + 0.08f * block + 0.06f * grain) * std::clamp(joint * 2.0f, 0.35f, 1.0f);
     // The fire's warm light, strongest low and in the middle.
     const float glow = std::exp(-std::pow((u - 0.5f) * 1.8f, 2.0f)) * std::clamp(v * 1.3f - 0.2f, 0.0f, 1.0f);
     float r = stone * (0.8f + 1.6f * glow), g = stone * (0.7f + 0.9f * glow), b = stone * (0.75f + 0.3f * glow);
     // The hearth's floor: dark ashes along the bottom.
     if (v > 0.9f) {
-        const float ash = 0.05f + 0.05f * Octaves(u * 4.0f, v, 32, 2, 79);
+        const float ash = 0.05f + 0.05f * TiledFractal(u * 4.0f, v, 32, 2, 79);
         r = ash * 1.4f, g = ash, b = ash * 0.8f;
     }
     rgba[0] = std::clamp(r, 0.0f, 1.0f);

@@ -3,6 +3,7 @@
 // top of a picture.
 
 #include "Object3DResources.h"
+#include "Noise.h"
 
 #include <algorithm>
 #include <array>
@@ -122,11 +123,6 @@ std::string Leaf() {
         return Vertex{x, y, 0.012f * x * x - 6 * std::sin(v * kPi), u, v};
     }, vertices, faces);
     return XFile("Leaf", vertices, faces);
-}
-
-float Smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
 }
 
 void Put(float out[4], float r, float g, float b, float a) {

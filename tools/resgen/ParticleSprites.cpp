@@ -3,6 +3,7 @@
 // carry colours of their own (the layer's colour multiplies them).
 
 #include "ParticleSprites.h"
+#include "Noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,31 +19,10 @@ struct Colour {
     float r, g, b, a;
 };
 
-float Smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
-float Hash(int x, int y, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-                 static_cast<uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
-float Noise(float x, float y, int seed) {
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const float fx = x - x0, fy = y - y0;
-    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const float a = Hash(x0, y0, seed), b = Hash(x0 + 1, y0, seed);
-    const float c = Hash(x0, y0 + 1, seed), d = Hash(x0 + 1, y0 + 1, seed);
-    return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
-}
-
 float Fractal(float x, float y, int octaves, int seed) {
     float sum = 0, amplitude = 0.5f, total = 0;
     for (int o = 0; o < octaves; ++o) {
-        sum += amplitude * Noise(x, y, seed + o);
+        sum += amplitude * ValueNoise(x, y, 0, seed + o);
         total += amplitude;
         x *= 2, y *= 2, amplitude *= 0.5f;
     }
@@ -167,7 +147,7 @@ void FogPuff(float u, float v, float out[4]) {
 void Ray(float u, float v, float out[4]) {
     const float across = std::exp(-std::pow((u - 0.5f) * 3.2f, 2.0f));
     const float along = Smooth(0.0f, 0.35f, v) * Smooth(1.0f, 0.7f, v);
-    const float streaks = 0.75f + 0.25f * Noise(u * 12, 0.5f, 83);
+    const float streaks = 0.75f + 0.25f * ValueNoise(u * 12, 0.5f, 0, 83);
     Put(out, {1, 0.98f, 0.9f, across * along * streaks});
 }
 

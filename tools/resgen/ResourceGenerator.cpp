@@ -23,6 +23,7 @@
 #include <stb/stb_image_write.h>
 
 #include "GlowLightningResources.h"
+#include "Noise.h"
 #include "MotionEffectResources.h"
 #include "Object3DResources.h"
 #include "ParticleSprites.h"
@@ -33,6 +34,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lumetra::resgen::Smooth;
+using lumetra::resgen::TiledFractal;
 
 struct Rgba {
     float r = 0, g = 0, b = 0, a = 1;
@@ -42,43 +45,6 @@ Rgba Mix(const Rgba& x, const Rgba& y, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
             x.a + (y.a - x.a) * t};
-}
-
-float Smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
-// Tileable value noise with a fixed hash, so every build makes the same pixels.
-float Hash(int x, int y, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-                 static_cast<uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
-float ValueNoise(float x, float y, int period, int seed) {
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const float fx = x - x0, fy = y - y0;
-    const auto at = [&](int i, int j) {
-        return Hash(((i % period) + period) % period, ((j % period) + period) % period, seed);
-    };
-    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
-    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
-    return top + (bottom - top) * sy;
-}
-
-// Fractal noise over [0, 1)², tileable with the given base period.
-float Fractal(float u, float v, int period, int octaves, int seed) {
-    float sum = 0, amplitude = 0.5f, total = 0;
-    for (int o = 0; o < octaves; ++o) {
-        const int p = period << o;
-        sum += amplitude * ValueNoise(u * p, v * p, p, seed + o);
-        total += amplitude;
-        amplitude *= 0.5f;
-    }
-    return sum / total;
 }
 
 std::vector<uint8_t> Png(int width, int height, const std::function<Rgba(float, float)>& shade) {
@@ -110,13 +76,13 @@ Rgba DefaultPicture(float u, float v) {
     const Rgba zenith{0.10f, 0.16f, 0.38f}, glow{0.98f, 0.66f, 0.38f};
     const auto sky = [&](float height) {  // height: 0 at the horizon, 1 at the top
         Rgba c = Mix(glow, zenith, std::pow(height, 0.6f));
-        const float clouds = Fractal(u * 0.6f, height * 0.25f, 4, 4, 11);
+        const float clouds = TiledFractal(u * 0.6f, height * 0.25f, 4, 4, 11);
         c = Mix(c, Rgba{0.95f, 0.55f, 0.45f}, Smooth(0.55f, 0.8f, clouds) * 0.5f * (1 - height));
         const float d = std::hypot((u - 0.62f) * 1.6f, height - 0.08f);
         return Mix(c, Rgba{1.0f, 0.92f, 0.75f}, Smooth(0.09f, 0.02f, d));  // the sun
     };
     const auto ridge = [&](float x, float base, float amplitude, int seed) {
-        return base - amplitude * Fractal(x, 0.5f, 3, 5, seed);
+        return base - amplitude * TiledFractal(x, 0.5f, 3, 5, seed);
     };
     if (v < horizon) {
         const float far = ridge(u, horizon, 0.16f, 3), near = ridge(u, horizon, 0.09f, 7);
@@ -126,7 +92,7 @@ Rgba DefaultPicture(float u, float v) {
     }
     // The lake mirrors the sky and hills, darker and broken by ripples.
     const float depth = (v - horizon) / (1 - horizon);
-    const float ripple = (Fractal(u * 2.0f, depth * 8.0f, 6, 3, 21) - 0.5f) * 0.02f;
+    const float ripple = (TiledFractal(u * 2.0f, depth * 8.0f, 6, 3, 21) - 0.5f) * 0.02f;
     const float mirrored = std::clamp(2 * horizon - v + ripple, 0.0f, horizon - 0.001f);
     Rgba c = DefaultPicture(u + ripple, mirrored);
     c = Mix(c, Rgba{0.04f, 0.06f, 0.12f}, 0.35f + 0.45f * depth);
@@ -138,22 +104,22 @@ Rgba DefaultPicture(float u, float v) {
 Rgba RainyPicture(float u, float v) {
     const float horizon = 0.5f;
     if (v < horizon) {
-        const float ridge = horizon - 0.14f * Fractal(u, 0.5f, 3, 5, 41);
+        const float ridge = horizon - 0.14f * TiledFractal(u, 0.5f, 3, 5, 41);
         if (v > ridge) {
-            const float trees = Fractal(u * 4.0f, v * 4.0f, 8, 3, 43);
+            const float trees = TiledFractal(u * 4.0f, v * 4.0f, 8, 3, 43);
             return Mix(Rgba{0.10f, 0.16f, 0.13f}, Rgba{0.16f, 0.22f, 0.18f}, trees);
         }
-        const float clouds = Fractal(u * 0.8f, v * 1.6f, 4, 5, 47);
+        const float clouds = TiledFractal(u * 0.8f, v * 1.6f, 4, 5, 47);
         Rgba c = Mix(Rgba{0.62f, 0.65f, 0.70f}, Rgba{0.36f, 0.39f, 0.45f}, clouds);
         return Mix(c, Rgba{0.70f, 0.72f, 0.76f}, Smooth(0.2f, horizon, v) * 0.4f);
     }
     // The stream: a band that bends gently, lighter where it mirrors the sky.
     const float centre = 0.79f + 0.03f * std::sin(u * 6.2831853f * 1.5f);
     const float distance = std::fabs(v - centre);
-    const float grass = Fractal(u * 3.0f, v * 6.0f, 8, 4, 53);
+    const float grass = TiledFractal(u * 3.0f, v * 6.0f, 8, 4, 53);
     Rgba meadow = Mix(Rgba{0.16f, 0.28f, 0.14f}, Rgba{0.26f, 0.38f, 0.20f}, grass);
     meadow = Mix(meadow, Rgba{0.10f, 0.18f, 0.10f}, (v - horizon) * 0.8f);
-    const float ripple = Fractal(u * 6.0f, v * 24.0f, 8, 3, 59);
+    const float ripple = TiledFractal(u * 6.0f, v * 24.0f, 8, 3, 59);
     const Rgba water = Mix(Rgba{0.30f, 0.38f, 0.46f}, Rgba{0.55f, 0.60f, 0.66f}, ripple);
     return Mix(water, meadow, Smooth(0.045f, 0.06f, distance));
 }
