@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/TemporaryNames.h"
+
 namespace lumetra {
 namespace {
 
@@ -38,26 +40,6 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-// What ReplaceFileAtomically puts between the file's name and the six random characters.
-constexpr std::string_view kReplacementMark = ".tmp-";
-
-bool IsRandomCharacter(char c) {  // what mkstemp puts in place of the X's
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Whether `entry` is a name ReplaceFileAtomically gives (or gave) a temporary file of `base`.
-bool IsReplacementName(std::string_view entry, std::string_view base) {
-    if (entry.size() <= base.size() || entry.substr(0, base.size()) != base) return false;
-    entry.remove_prefix(base.size());
-    if (entry.size() != kReplacementMark.size() + 6 && entry.size() != 1 + 6) return false;
-    const std::string_view random = entry.substr(entry.size() - 6);
-    if (!std::all_of(random.begin(), random.end(), IsRandomCharacter)) return false;
-    if (entry.substr(0, entry.size() - 6) == kReplacementMark) return true;
-    // The earlier "<name>.XXXXXX": not a lower-case word such as "backup".
-    return entry[0] == '.' && std::any_of(random.begin(), random.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
-}
 
 }  // namespace
 
@@ -113,7 +95,7 @@ bool MakeDirectories(const std::string& path, std::filesystem::perms perms) {
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content,
                            std::filesystem::perms perms, std::string* error) {
-    std::string pattern = path + std::string(kReplacementMark) + "XXXXXX";
+    std::string pattern = path + std::string(system_names::kReplacementMark) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -149,7 +131,7 @@ std::vector<std::string> LeftoverReplacements(const std::string& path) {
     DIR* listing = opendir(folder.c_str());
     if (!listing) return found;
     while (const dirent* entry = readdir(listing)) {
-        if (!IsReplacementName(entry->d_name, base)) continue;
+        if (!system_names::IsReplacementName(entry->d_name, base)) continue;
         struct stat st {};
         if (fstatat(dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode) && st.st_uid == geteuid())

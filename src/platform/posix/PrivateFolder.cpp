@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/posix/Processes.h"
+#include "platform/posix/TemporaryNames.h"
 
 namespace lumetra {
 namespace {
@@ -44,30 +45,6 @@ std::mutex& RegistryMutex() {
 std::vector<PrivateFolder*>& Registry() {
     static std::vector<PrivateFolder*> folders;
     return folders;
-}
-
-bool IsNameCharacter(char c) {  // what mkdtemp puts in place of the X's
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// The process id in "<prefix>-<pid>-XXXXXX"; none for any other name.
-std::optional<int> OwnerOf(std::string_view name, std::string_view prefix) {
-    if (name.size() <= prefix.size() + 1 || name.substr(0, prefix.size()) != prefix ||
-        name[prefix.size()] != '-')
-        return std::nullopt;
-    name.remove_prefix(prefix.size() + 1);
-    const size_t dash = name.find('-');
-    if (dash == std::string_view::npos || dash == 0 || name.size() - dash - 1 != 6) {
-        return std::nullopt;
-    }
-    const std::string_view digits = name.substr(0, dash), random = name.substr(dash + 1);
-    if (!std::all_of(random.begin(), random.end(), IsNameCharacter)) return std::nullopt;
-    int pid = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) {
-        return std::nullopt;
-    }
-    return pid;
 }
 
 // Removes the folder `name` inside the open directory `parent` with the files in it, when it
@@ -127,7 +104,7 @@ int PrivateFolder::RemoveStale(std::string_view prefix) {
     while (listing) {
         const dirent* entry = ::readdir(listing);
         if (!entry) break;
-        const auto owner = OwnerOf(entry->d_name, prefix);
+        const auto owner = system_names::PrivateFolderOwner(entry->d_name, prefix);
         if (owner && *owner != CurrentProcessId() && !IsProcessRunning(*owner))
             stale.emplace_back(entry->d_name);
     }

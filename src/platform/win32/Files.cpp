@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/posix/TemporaryNames.h"
 #include "platform/win32/WinText.h"
 
 // The file helpers over Win32. Paths are UTF-8 and may use '/' or '\'. Permission bits do not
@@ -26,25 +27,6 @@ size_t LastSeparator(const std::string& path) {
     return path.find_last_of("/\\");
 }
 
-// What ReplaceFileAtomically puts between the file's name and the six random characters.
-constexpr std::string_view kReplacementMark = ".tmp-";
-
-bool IsRandomCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Whether `entry` is a name ReplaceFileAtomically gives (or gave) a temporary file of `base`.
-bool IsReplacementName(std::string_view entry, std::string_view base) {
-    if (entry.size() <= base.size() || entry.substr(0, base.size()) != base) return false;
-    entry.remove_prefix(base.size());
-    if (entry.size() != kReplacementMark.size() + 6 && entry.size() != 1 + 6) return false;
-    const std::string_view random = entry.substr(entry.size() - 6);
-    if (!std::all_of(random.begin(), random.end(), IsRandomCharacter)) return false;
-    if (entry.substr(0, entry.size() - 6) == kReplacementMark) return true;
-    return entry[0] == '.' && std::any_of(random.begin(), random.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
-}
 
 bool IsRegularFile(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES &&
@@ -115,7 +97,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content,
     std::wstring temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int tries = 0; tries < 100 && file == INVALID_HANDLE_VALUE; ++tries) {
-        std::string name = path + std::string(kReplacementMark);
+        std::string name = path + std::string(system_names::kReplacementMark);
         for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
         temporary = win32::Widen(name);
         file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -160,7 +142,7 @@ std::vector<std::string> LeftoverReplacements(const std::string& path) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::u8path(folder), ec)) {
         const std::string name = win32::Narrow(entry.path().filename().native());
-        if (!IsReplacementName(name, base)) continue;
+        if (!system_names::IsReplacementName(name, base)) continue;
         if (IsRegularFile(GetFileAttributesW(entry.path().c_str())))
             found.push_back(folder + "/" + name);
     }

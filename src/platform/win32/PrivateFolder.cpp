@@ -10,6 +10,7 @@
 
 #include "platform/posix/Processes.h"
 #include "platform/win32/WinText.h"
+#include "platform/posix/TemporaryNames.h"
 
 // The folder is made under the user's temporary directory (which, on Windows, is the user's
 // own: %LOCALAPPDATA%\Temp), and its handle is held open without FILE_SHARE_DELETE, so that
@@ -37,28 +38,6 @@ std::vector<HANDLE>& Handles() {
 std::filesystem::path TemporaryBase() {
     std::error_code ec;
     return std::filesystem::temp_directory_path(ec);
-}
-
-bool IsNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// The process id in "<prefix>-<pid>-XXXXXX"; none for any other name.
-std::optional<int> OwnerOf(std::string_view name, std::string_view prefix) {
-    if (name.size() <= prefix.size() + 1 || name.substr(0, prefix.size()) != prefix ||
-        name[prefix.size()] != '-')
-        return std::nullopt;
-    name.remove_prefix(prefix.size() + 1);
-    const size_t dash = name.find('-');
-    if (dash == std::string_view::npos || dash == 0 || name.size() - dash - 1 != 6)
-        return std::nullopt;
-    const std::string_view digits = name.substr(0, dash), random = name.substr(dash + 1);
-    if (!std::all_of(random.begin(), random.end(), IsNameCharacter)) return std::nullopt;
-    int pid = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0)
-        return std::nullopt;
-    return pid;
 }
 
 std::string Utf8(const std::filesystem::path& path) {
@@ -115,7 +94,7 @@ int PrivateFolder::RemoveStale(std::string_view prefix) {
     std::vector<std::filesystem::path> stale;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
-        const auto owner = OwnerOf(Utf8(entry.path().filename()), prefix);
+        const auto owner = system_names::PrivateFolderOwner(Utf8(entry.path().filename()), prefix);
         if (owner && *owner != CurrentProcessId() && !IsProcessRunning(*owner))
             stale.push_back(entry.path());
     }
