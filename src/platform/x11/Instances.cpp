@@ -1,5 +1,4 @@
-// The one-instance rule, the messages other programs send a running player, and whether
-// there is a display at all.
+// The one-instance rule and the messages other programs send a running player, on X11.
 
 #include <X11/Xlib.h>
 
@@ -7,6 +6,7 @@
 #include <string_view>
 
 #include "platform/x11/X11HostWindow.h"
+#include "platform/x11/X11Instances.h"
 #include "platform/x11/X11Util.h"
 
 namespace lumetra {
@@ -35,16 +35,7 @@ bool AskToClose(Display* display, Window window) {
 
 }  // namespace
 
-bool HasDesktopSession() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
-bool IsWaylandSession() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    return (wayland && *wayland) || (type && std::string_view(type) == "wayland");
-}
+namespace x11 {
 
 int CloseRunningInstances(const std::string& displayName) {
     Connection connection(displayName);
@@ -78,5 +69,7 @@ bool SendPlayerMessage(PlayerMessage message, std::string* error, const std::str
     if (!sent) *error = "the player's window went away";
     return sent;
 }
+
+}  // namespace x11
 
 }  // namespace lumetra
