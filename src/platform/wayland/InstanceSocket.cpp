@@ -117,7 +117,7 @@ bool InstanceListener::Listen(const std::string& path, std::string* error) {
         *error = std::string("no socket: ") + std::strerror(errno);
         return false;
     }
-    // Made 0600 from the start: no moment in which another user could connect.
+    // Made for the user alone from the start: no moment in which another user could connect.
     const mode_t previous = umask(077);
     const bool bound = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     const int bindError = errno;

@@ -60,6 +60,8 @@ struct Output {
     wl_output* output = nullptr;
     int x = 0, y = 0, width = 0, height = 0;
     bool done = false;
+    HostRect described;     // at the last "done"
+    bool* changed = nullptr;  // the host's: the outputs are to be played on again
     ~Output() {
         if (output) wl_output_destroy(output);
     }
@@ -234,6 +236,7 @@ struct WaylandHostWindow::Impl {
         } else if (which == wl_output_interface.name && version >= 2) {
             auto output = std::make_unique<Output>();
             output->name = name;
+            output->changed = &impl->outputsChanged;
             output->output = static_cast<wl_output*>(
                 wl_registry_bind(registry, name, &wl_output_interface, 2));
             wl_output_add_listener(output->output, &kOutputListener, output.get());
@@ -261,7 +264,14 @@ struct WaylandHostWindow::Impl {
         output->width = width;
         output->height = height;
     }
-    static void OutputDone(void* data, wl_output*) { static_cast<Output*>(data)->done = true; }
+    // A new output, or one moved or given another mode: the surfaces are made again.
+    static void OutputDone(void* data, wl_output*) {
+        auto* output = static_cast<Output*>(data);
+        const HostRect now{output->x, output->y, output->width, output->height};
+        if (!output->done || now != output->described) *output->changed = true;
+        output->done = true;
+        output->described = now;
+    }
     static void OutputScale(void*, wl_output*, int32_t) {}
     static void OutputName(void*, wl_output*, const char*) {}
     static constexpr wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
