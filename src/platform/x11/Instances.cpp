@@ -56,17 +56,24 @@ bool SendPlayerMessage(PlayerMessage message, std::string* error, const std::str
         *error = "cannot open the X display";
         return false;
     }
-    Window window = x11::FindFirstWindowOfClass(d, kHostWindowClass);
-    if (!window) window = x11::FindFirstWindowOfClass(d, kPreviewWindowClass);
-    if (!window) {
-        *error = "no running player";
-        return false;
+    // A display of several X screens has a player on each (each started on its own screen);
+    // the message is for all of them, from whichever screen it is sent.
+    bool found = false, sent = false;
+    for (int screen = 0; screen < ScreenCount(d); ++screen) {
+        const Window root = RootWindow(d, screen);
+        Window window = x11::FindFirstWindowOfClass(d, kHostWindowClass, root);
+        if (!window) window = x11::FindFirstWindowOfClass(d, kPreviewWindowClass, root);
+        if (!window) continue;
+        found = true;
+        const bool delivered =
+            message == PlayerMessage::Close
+                ? AskToClose(d, window)
+                : x11::SendClientMessage(d, window, x11::GetAtom(d, "KRZManager_MSG"),
+                                         static_cast<long>(message));
+        sent = sent || delivered;
     }
-    bool sent = message == PlayerMessage::Close
-                    ? AskToClose(d, window)
-                    : x11::SendClientMessage(d, window, x11::GetAtom(d, "KRZManager_MSG"),
-                                             static_cast<long>(message));
-    if (!sent) *error = "the player's window went away";
+    if (!found) *error = "no running player";
+    else if (!sent) *error = "the player's window went away";
     return sent;
 }
 
