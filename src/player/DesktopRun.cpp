@@ -337,14 +337,15 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     windowOptions.preview = options.window;
     windowOptions.width = static_cast<int>(options.width);
     windowOptions.height = static_cast<int>(options.height);
-    windowOptions.span = options.span;
+    SettingsStore settings(SettingsStore::DefaultDirectory());
+    // --span, or the stored setting (read before the key is opened: reading needs no folder).
+    windowOptions.span = options.span || (!options.window && settings.ReadSpanMonitors());
     std::string error;
     auto host = HostWindow::Create(windowOptions, &error);
     if (!host) {
         std::cerr << "lumetra: cannot open the window: " << error << "\n";
         return 1;
     }
-    SettingsStore settings(SettingsStore::DefaultDirectory());
     if (!settings.OpenKey()) {
         std::cerr << "lumetra: cannot use the settings folder " << SettingsStore::DefaultDirectory()
                   << "\n";

@@ -11,10 +11,6 @@ inline constexpr const char* kMessageTitle = "Lumetra Manager";
 inline constexpr const char* kWrongFormat = "Cannot open file: Wrong file format.";
 // Said by the desktop and window modes when there is no display to play on.
 inline constexpr const char* kNoDisplay = "no display; use --headless to render offscreen";
-// Said by the desktop mode in a Wayland session.
-inline constexpr const char* kWaylandDesktop =
-    "the desktop background of a Wayland session cannot be played yet (X11 only); use --window "
-    "or --headless";
 
 // Prints the wrong-format message, titled, and the reason on stderr.
 void ReportWrongFormat(const std::string& source, const std::string& reason);

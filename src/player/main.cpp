@@ -179,10 +179,12 @@ int main(int argc, char** argv) {
     // Read once; the loaded document's stored files stay views into these bytes.
     const auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(document));
     if (!options->headless) {
-        // A Wayland session's background is not ours to take through XWayland: said plainly
-        // rather than showing the scene as an ordinary window, or nothing.
-        if (!options->window && IsWaylandSession()) {
-            std::cerr << "lumetra: " << kWaylandDesktop << "\n";
+        // A Wayland session's background is a surface on its compositor's background layer;
+        // where there is none (GNOME), said plainly, before a running player is asked to
+        // leave, rather than showing the scene as an ordinary window through XWayland.
+        std::string why;
+        if (!options->window && !CanPlayOnDesktop(&why)) {
+            std::cerr << "lumetra: " << why << "\n";
             return 1;
         }
         // The desktop and the window need a display; rendering offscreen instead would look

@@ -31,6 +31,11 @@ inline constexpr uint32_t kSoundVolumeDefault = 100;
 inline constexpr uint32_t kMuteDefault = 1;  // muted
 inline constexpr uint32_t kIconSmoothingDefault = 0;
 
+// A value of this player's own beside the six (the Linux desktop's; other stores never hold
+// it): how the desktop meets several monitors. 1: one scene across all of them; 0 (the
+// default), and any other value: one scene on each.
+inline constexpr std::string_view kSpanMonitorsName = "\"Span monitors\"";
+
 // Stored values are used within these ranges and never rewritten because they lie outside.
 uint32_t ClampSleepTime(uint32_t sleepTime);  // 0 "High", 1 "Normal", 2 "Low"
 uint32_t ClampPicPos(uint32_t picPos);        // 0 Stretch, 1 Fit, 2 Fill
@@ -63,6 +68,8 @@ public:
     // "Show dialog" is read once at start-up and written by the dialog, uncached.
     uint32_t ReadShowDialog() const { return ReadSetting(kShowDialogName, kShowDialogDefault); }
     bool WriteShowDialog(uint32_t show) { return WriteSetting(kShowDialogName, show); }
+    // "Span monitors" too (the windows are made once, at start-up): exactly 1 spans.
+    bool ReadSpanMonitors() const { return ReadSetting(kSpanMonitorsName, 0) == 1; }
 
 private:
     enum Slot { SleepTime, PicPos, SoundVolume, Mute, IconSmoothing, SlotCount };

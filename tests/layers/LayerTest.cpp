@@ -41,6 +41,8 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         e["platform/headless"] = {"base", "platform/render"};
         e["platform/window"] = {"base", "platform/render"};
         e["platform/x11"] = {"base", "platform/render", "platform/posix", "platform/window"};
+        e["platform/wayland"] = {"base", "platform/render", "platform/posix", "platform/window"};
+        e["platform/desktop"] = {"platform/window", "platform/x11", "platform/wayland"};
         e["platform/ui"] = {"base"};
         e["platform/gtk"] = {"base", "platform/posix", "platform/ui"};
         e["platform/win32"] = {"base", "platform/render", "platform/posix", "platform/window"};
@@ -101,7 +103,7 @@ std::string TargetFolder(const std::string& target) { return FolderOf(fs::path(t
 // System headers that belong to platform/ alone.
 bool IsPlatformHeader(const std::string& header) {
     static const std::regex platform(
-        R"(^(X11/|GL/|GLES|EGL/|KHR/|epoxy/|AL/|gtk/|gdk/|glib|gio/|libayatana|libnotify/|)"
+        R"(^(X11/|GL/|GLES|EGL/|KHR/|epoxy/|AL/|gtk/|gdk/|glib|gio/|libayatana|libnotify/|wayland-|)"
         R"(sys/|unistd\.h$|fcntl\.h$|signal\.h$|pwd\.h$|dlfcn\.h$|poll\.h$|dirent\.h$|)"
         R"(spawn\.h$|termios\.h$|linux/|windows\.h$|winsock|shlobj|d3d|dsound|sndfile|mpg123))");
     return std::regex_search(header, platform);

@@ -85,7 +85,8 @@ TEST_F(PlayerCli, OptionsAndUsage) {
 }
 
 // Without a display the desktop and the window cannot be shown: the player says so instead
-// of rendering offscreen as if it had worked; nor can a Wayland session's desktop be. "-d" beside other arguments is no delay and no
+// of rendering offscreen as if it had worked; nor can the desktop of a Wayland session whose
+// compositor cannot be reached (or offers no background layer). "-d" beside other arguments is no delay and no
 // mistake: the player starts as it would without it.
 TEST_F(PlayerCli, ModesThatNeedADisplayRefuseWithoutOneAndDashDStartsNormally) {
     for (const char* mode : {"", "--window"}) {
@@ -95,7 +96,8 @@ TEST_F(PlayerCli, ModesThatNeedADisplayRefuseWithoutOneAndDashDStartsNormally) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "lumetra: no display; use --headless to render offscreen\n");
     }
-    // A Wayland session (with or without XWayland) is refused for the desktop by name.
+    // A Wayland session (with or without XWayland) without a reachable compositor is refused
+    // for the desktop, by name, before any running player is asked to leave.
     for (const char* env : {"env -u DISPLAY WAYLAND_DISPLAY=wayland-0 ",
                             "env -u WAYLAND_DISPLAY DISPLAY=:99 XDG_SESSION_TYPE=wayland "}) {
         SCOPED_TRACE(env);

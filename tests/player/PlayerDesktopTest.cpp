@@ -53,7 +53,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 // An X server of the test's own, which the test may stop while a player uses it.
 class OwnXvfb {
 public:
-    OwnXvfb() {
+    explicit OwnXvfb(int screens = 1) {
         int fds[2];
         if (pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -61,8 +61,9 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24",
-                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset"};
+        for (int screen = 0; screen < screens; ++screen)
+            args.insert(args.end(), {"-screen", std::to_string(screen), "640x480x24"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -547,7 +548,7 @@ TEST_F(PlayerDesktop, TheSceneFollowsTheScreenSize) {
 
 // Two monitors side by side: each gets a window of its own size showing the scene; one
 // removed at run time takes its window with it, and plugged in again gets one back. With
-// --span one scene covers both.
+// --span, or the stored "Span monitors" setting, one scene covers both.
 TEST_F(PlayerDesktop, EveryMonitorShowsTheSceneAndMonitorsComeAndGo) {
     SetScreenSize(1280, 720);  // the server's own monitor off: the test's monitors alone
     SetMonitor("LEFT", 0, 0, 640, 720, true);
@@ -578,6 +579,14 @@ TEST_F(PlayerDesktop, EveryMonitorShowsTheSceneAndMonitorsComeAndGo) {
     EXPECT_TRUE(scene(1279, 719));
     EXPECT_EQ(Message("--quit"), 0);
     EXPECT_EQ(Exit(spanning), 0);
+
+    // The stored setting spans as --span does.
+    std::ofstream(settingsFile, std::ios::app) << "\"Span monitors\"=1\n";
+    const pid_t stored = Start({"--picture-position", "stretch", (dir / "scene.lumetra").string()});
+    ASSERT_TRUE(WaitFor([&] { return ShownPlayerWindows().size() == 1; }));
+    EXPECT_EQ(Size(ShownPlayerWindows()[0]), std::pair(1280, 720));
+    EXPECT_EQ(Message("--quit"), 0);
+    EXPECT_EQ(Exit(stored), 0);
 }
 
 // CPU time (user and system) a process has used, in seconds.
@@ -645,6 +654,45 @@ TEST_F(PlayerDesktop, AKilledPlayersMusicFolderIsRemovedByTheNextPlayer) {
     EXPECT_EQ(Message("--quit"), 0);
     EXPECT_EQ(Exit(next), 0);
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+}  // namespace
+}  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// A display of two X screens with a player started on each: a player starting on one screen
+// leaves the other's alone, and --suspend, --resume and --quit sent from either screen reach
+// both.
+TEST_F(PlayerDesktop, MessagesReachThePlayersOfEveryXScreen) {
+    OwnXvfb server(2);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string names[2] = {server.Display() + ".0", server.Display() + ".1"};
+    ::Display* screens[2] = {XOpenDisplay(names[0].c_str()), XOpenDisplay(names[1].c_str())};
+    ASSERT_TRUE(screens[0] && screens[1]);
+    const auto shown = [&](int screen) {
+        const auto windows = PlayerWindowsOn(screens[screen]);
+        return windows.size() == 1 && ViewableOn(screens[screen], windows[0]);
+    };
+    pid_t players[2];
+    for (int i = 0; i < 2; ++i) {
+        players[i] = Start({"--no-tray", (dir / "scene.lumetra").string()}, {"DISPLAY=" + names[i]});
+        ASSERT_TRUE(WaitFor([&] { return shown(i); })) << "screen " << i;
+    }
+    EXPECT_TRUE(shown(0)) << "the player of the other screen stays";
+
+    const auto send = [&](const char* message, int from) {
+        return Exit(Start({message}, {"DISPLAY=" + names[from]}));
+    };
+    EXPECT_EQ(send("--suspend", 1), 0);
+    EXPECT_TRUE(WaitFor([&] { return !shown(0) && !shown(1); }));
+    EXPECT_EQ(send("--resume", 0), 0);
+    EXPECT_TRUE(WaitFor([&] { return shown(0) && shown(1); }));
+    EXPECT_EQ(send("--quit", 1), 0);
+    for (pid_t player : players) EXPECT_EQ(Exit(player), 0);
+    EXPECT_EQ(send("--quit", 0), 1) << "nobody left";
+    for (::Display* d : screens) XCloseDisplay(d);
 }
 
 }  // namespace

@@ -135,6 +135,28 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
 }
 
+// Only a stored 1 spans the monitors; anything else (missing, damaged, out of range) plays one
+// scene on each, as the player always did.
+TEST_F(SettingsStoreTest, SpanningIsReadAsOneSceneOnEachUnlessExactlyOne) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"\"Span monitors\"=0\n", false},
+        {"\"Span monitors\"=1\n", true},
+        {"\"Span monitors\"=0x1\n", true},
+        {"\"Span monitors\"=2\n", false},
+        {"\"Span monitors\"=4294967295\n", false},
+        {"\"Span monitors\"=yes\n", false},
+        {"\"Span monitors\"=\n", false},
+        {"Span monitors=1\n", false},  // without its quotation marks it is another name
+    };
+    std::filesystem::create_directories(KeyDir());
+    for (const auto& [text, span] : cases) {
+        SCOPED_TRACE(text);
+        WriteText(FilePath(), text);
+        EXPECT_EQ(SettingsStore(KeyDir()).ReadSpanMonitors(), span);
+    }
+}
+
 TEST_F(SettingsStoreTest, OutOfRangeValuesAreClampedWhereUsedAndKeptAsStored) {
     WriteText(FilePath(), "\"Sleep time\"=7\n\"PicPos\"=5\n\"Sound Volume\"=250\n");
     SettingsStore store(KeyDir());

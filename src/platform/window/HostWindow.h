@@ -3,8 +3,8 @@
 // each monitor (the primary's first) below every other window (and below the desktop icon
 // program's window, so that its icons stay usable), or in preview mode an ordinary window.
 // Also the one-instance rule and the messages other programs send a running player. The
-// windowing library of the target system implements it (platform/x11 today); nothing here
-// names a system type.
+// windowing library of the target system implements it (platform/x11, platform/wayland,
+// chosen at run time by platform/desktop); nothing here names a system type.
 
 #include <memory>
 #include <span>
@@ -102,8 +102,14 @@ bool HasDesktopSession();
 
 // Whether the session is a Wayland one ($WAYLAND_DISPLAY, or $XDG_SESSION_TYPE "wayland"). Its
 // desktop background is not an X window: a desktop-type window made through XWayland shows
-// as an ordinary window (or not at all) there.
+// as an ordinary window (or not at all) there; the host is a surface on the compositor's
+// background layer instead (platform/wayland).
 bool IsWaylandSession();
+
+// Whether the desktop mode can play in this session: in a Wayland one, whether its compositor
+// can be reached and offers a background layer (GNOME's offers none). When not, the reason,
+// said to a user, in *why.
+bool CanPlayOnDesktop(std::string* why);
 
 // Asks a running player to leave: the first window (from the top of the stacking order) of
 // class "KRZManager_prv", then the first of class "KRZManager", get a close request.

@@ -1,5 +1,4 @@
-// The one-instance rule, the messages other programs send a running player, and whether
-// there is a display at all.
+// The one-instance rule and the messages other programs send a running player, on X11.
 
 #include <X11/Xlib.h>
 
@@ -7,6 +6,7 @@
 #include <string_view>
 
 #include "platform/x11/X11HostWindow.h"
+#include "platform/x11/X11Instances.h"
 #include "platform/x11/X11Util.h"
 
 namespace lumetra {
@@ -35,16 +35,7 @@ bool AskToClose(Display* display, Window window) {
 
 }  // namespace
 
-bool HasDesktopSession() {
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
-bool IsWaylandSession() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    return (wayland && *wayland) || (type && std::string_view(type) == "wayland");
-}
+namespace x11 {
 
 int CloseRunningInstances(const std::string& displayName) {
     Connection connection(displayName);
@@ -65,18 +56,27 @@ bool SendPlayerMessage(PlayerMessage message, std::string* error, const std::str
         *error = "cannot open the X display";
         return false;
     }
-    Window window = x11::FindFirstWindowOfClass(d, kHostWindowClass);
-    if (!window) window = x11::FindFirstWindowOfClass(d, kPreviewWindowClass);
-    if (!window) {
-        *error = "no running player";
-        return false;
+    // A display of several X screens has a player on each (each started on its own screen);
+    // the message is for all of them, from whichever screen it is sent.
+    bool found = false, sent = false;
+    for (int screen = 0; screen < ScreenCount(d); ++screen) {
+        const Window root = RootWindow(d, screen);
+        Window window = x11::FindFirstWindowOfClass(d, kHostWindowClass, root);
+        if (!window) window = x11::FindFirstWindowOfClass(d, kPreviewWindowClass, root);
+        if (!window) continue;
+        found = true;
+        const bool delivered =
+            message == PlayerMessage::Close
+                ? AskToClose(d, window)
+                : x11::SendClientMessage(d, window, x11::GetAtom(d, "KRZManager_MSG"),
+                                         static_cast<long>(message));
+        sent = sent || delivered;
     }
-    bool sent = message == PlayerMessage::Close
-                    ? AskToClose(d, window)
-                    : x11::SendClientMessage(d, window, x11::GetAtom(d, "KRZManager_MSG"),
-                                             static_cast<long>(message));
-    if (!sent) *error = "the player's window went away";
+    if (!found) *error = "no running player";
+    else if (!sent) *error = "the player's window went away";
     return sent;
 }
+
+}  // namespace x11
 
 }  // namespace lumetra

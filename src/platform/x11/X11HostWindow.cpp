@@ -416,11 +416,6 @@ Window X11HostWindow::MakeWindow(Impl& impl, const HostRect& rect, bool preview)
 X11HostWindow::X11HostWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11HostWindow::~X11HostWindow() = default;
 
-std::unique_ptr<HostWindow> HostWindow::Create(const HostWindowOptions& options,
-                                               std::string* error) {
-    return X11HostWindow::Create(options, error);
-}
-
 std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& options,
                                                      std::string* error) {
     auto impl = std::make_unique<Impl>();

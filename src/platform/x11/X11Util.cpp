@@ -63,10 +63,10 @@ Atom GetAtom(Display* display, const char* name) {
     return XInternAtom(display, name, False);
 }
 
-std::vector<TopLevel> TopLevels(Display* display) {
+std::vector<TopLevel> TopLevels(Display* display, Window root) {
     ErrorTrap trap(display);
     std::vector<TopLevel> out;
-    for (Window frame : Children(display, DefaultRootWindow(display))) {
+    for (Window frame : Children(display, root ? root : DefaultRootWindow(display))) {
         Window client = frame;
         // A framed client sits one level down; without a window manager there are no frames.
         XClassHint hint{};
@@ -116,10 +116,10 @@ std::vector<Atom> AtomListProperty(Display* display, Window window, Atom propert
     return out;
 }
 
-Window FindFirstWindowOfClass(Display* display, const char* resClass) {
+Window FindFirstWindowOfClass(Display* display, const char* resClass, Window root) {
     ErrorTrap trap(display);
     // From the top, as a window search walks the Z order.
-    std::vector<TopLevel> tops = TopLevels(display);
+    std::vector<TopLevel> tops = TopLevels(display, root);
     for (auto top = tops.rbegin(); top != tops.rend(); ++top)
         if (HasClass(display, top->client, resClass)) return top->client;
     return 0;

@@ -32,14 +32,16 @@ struct TopLevel {
     Window frame;
     Window client;
 };
-std::vector<TopLevel> TopLevels(Display* display);
+// Of the default screen's root window, or of `root` (another screen's).
+std::vector<TopLevel> TopLevels(Display* display, Window root = 0);
 
 bool HasClass(Display* display, Window window, const char* resClass);
 bool IsWindowViewable(Display* display, Window window);
 std::vector<Atom> AtomListProperty(Display* display, Window window, Atom property);
 
-// The first client window of the class, in stacking order from the top; 0 when none.
-Window FindFirstWindowOfClass(Display* display, const char* resClass);
+// The first client window of the class, in stacking order from the top; 0 when none. On the
+// default screen, or under `root`.
+Window FindFirstWindowOfClass(Display* display, const char* resClass, Window root = 0);
 
 // A 32-bit client message to `window`, delivered to the program that owns it.
 bool SendClientMessage(Display* display, Window window, Atom type, long l0, long l1 = 0);
