@@ -59,21 +59,9 @@ std::string LabelFromFileName(std::string_view bytes) {
     return out;
 }
 
-bool HasLauncherName(std::string_view fileName) {
-    constexpr std::string_view kSuffix = ".desktop";
-    return fileName.size() > kSuffix.size() &&
-           fileName.substr(fileName.size() - kSuffix.size()) == kSuffix;
-}
-
-std::string LauncherIconName(std::string_view value) {
-    if (value.empty()) return {};
-    if (value.front() == '/') {
-        // An absolute path, but not one that climbs out through "..".
-        if (value.find("/../") != std::string_view::npos || value.ends_with("/..")) return {};
-        return std::string(value);
-    }
-    if (value.find('/') != std::string_view::npos || value == "." || value == "..") return {};
-    return std::string(value);
+OpenKind HowToOpen(const DesktopItem& item) {
+    if (!item.isLauncher || item.isDirectory) return OpenKind::DefaultApplication;
+    return item.trusted ? OpenKind::RunLauncher : OpenKind::OpenAsText;
 }
 
 }  // namespace lumetra

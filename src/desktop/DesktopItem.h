@@ -13,11 +13,11 @@ namespace lumetra {
 // characters become spaces.
 std::string LabelFromFileName(std::string_view bytes);
 
-// Whether the name ends in ".desktop" (a launcher candidate).
-bool HasLauncherName(std::string_view fileName);
-
-// A launcher's Icon value as the item's iconName: a theme name (no '/'), or an absolute path;
-// anything else (a relative path, "..") gives empty.
-std::string LauncherIconName(std::string_view value);
+// How opening an item goes: a trusted launcher runs its program; an untrusted one opens with
+// the default application for "text/plain" (the default for launchers could be one that runs
+// them); everything else with the default application of its content type. Nothing is run
+// that is not a trusted launcher the user opened.
+enum class OpenKind { DefaultApplication, RunLauncher, OpenAsText };
+OpenKind HowToOpen(const DesktopItem& item);
 
 }  // namespace lumetra

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     // The folder's entries now, sorted by file name; hidden entries ("." first) and backup
     // files ("~" last) are left out. Empty with *error set when the folder cannot be read.
     virtual std::vector<DesktopItem> List(std::string* error = nullptr) = 0;
+
+    // One entry looked at afresh (for opening it: a launcher's trust is checked again at the
+    // moment it would run); none when it is gone or hidden.
+    virtual std::optional<DesktopItem> Query(const std::string& fileName) = 0;
 
     // Runs the watch's pending work without waiting and says whether the folder changed
     // (an entry made, removed, renamed or changed) since the last call. Cheap enough for
