@@ -126,8 +126,8 @@ TEST(PositionStoreTest, TheIconProgramsStoreAppliesElseOurs) {
     c.configHome = "/home/ada/.config";
     c.settingsFolder = "/home/ada/.config/Quillfern/Lumetra Maker";
     c.desktopFolder = "/home/ada/Desktop";
-    c.width = 1008;
-    c.height = 752;
+    c.width = 1024;  // the work area; xfdesktop's file is named by it less 16 px each way
+    c.height = 768;
     struct Case {
         IconProgram program;
         const char* profile;
@@ -154,6 +154,9 @@ TEST(PositionStoreTest, TheIconProgramsStoreAppliesElseOurs) {
         EXPECT_EQ(store->Program(), t.wantProgram);
         EXPECT_EQ(store->Path(), t.wantPath);
     }
+    EXPECT_EQ(IconProgramOfWindowClass("Pcmanfm"), IconProgram::Pcmanfm);
+    EXPECT_EQ(IconProgramOfWindowClass("xfdesktop"), IconProgram::Xfdesktop);
+    EXPECT_EQ(IconProgramOfWindowClass("nautilus"), IconProgram::None);
     c.program = IconProgram::Pcmanfm;
     c.configHome.clear();
     EXPECT_EQ(ChooseStore(c)->Program(), IconProgram::None);
