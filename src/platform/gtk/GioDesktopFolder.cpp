@@ -245,8 +245,17 @@ public:
     }
 
 private:
-    static void OnChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self) {
-        if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT) return;  // a CHANGED came before
+    // What the icons show depends on an entry's name, type and permissions, and only for a
+    // launcher on its contents: a file being written to (a download, a log) must not make a
+    // large folder be listed again at every write.
+    static void OnChanged(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event, gpointer self) {
+        if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT) return;
+        if (event == G_FILE_MONITOR_EVENT_CHANGED) {
+            gchar* name = file ? g_file_get_basename(file) : nullptr;
+            const bool launcher = name && EndsWith(name, ".desktop");
+            g_free(name);
+            if (!launcher) return;
+        }
         static_cast<GioDesktopFolder*>(self)->changed_ = true;
     }
 

@@ -165,6 +165,20 @@ TEST(DesktopFolderTest, WatchSeesNewRenamedAndRemovedFiles) {
     };
     test::WriteText(dir / "new.txt", "x");
     EXPECT_TRUE(seen()) << "made";
+    test::WriteText(dir / "a.desktop", "[Desktop Entry]\nType=Application\nName=A\n");
+    EXPECT_TRUE(seen()) << "launcher made";
+    // A plain file's contents are not drawn: writing to it is no change; a launcher's are.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    folder->TakeChanges();
+    test::WriteText(dir / "new.txt", "more");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(folder->TakeChanges()) << "a plain file written";
+    test::WriteText(dir / "a.desktop", "[Desktop Entry]\nType=Application\nName=B\n");
+    EXPECT_TRUE(seen()) << "launcher written";
+    fs::permissions(dir / "a.desktop", fs::perms::owner_exec, fs::perm_options::add);
+    EXPECT_TRUE(seen()) << "launcher made executable";
+    fs::remove(dir / "a.desktop");
+    EXPECT_TRUE(seen()) << "launcher removed";
     fs::rename(dir / "new.txt", dir / "renamed.txt");
     EXPECT_TRUE(seen()) << "renamed";
     fs::remove(dir / "renamed.txt");
