@@ -325,18 +325,22 @@ private:
         (void)depth;
         size_t vertexCount = 0, faceCount = 0;
         if (!Count(&vertexCount, kMaxMeshTriangles * 4)) return;
-        std::vector<std::array<float, 3>> positions(vertexCount);
-        for (auto& p : positions) {
+        // Lists grow as their numbers are read: a count far past what the file holds fails
+        // where the numbers end, without reserving for it first.
+        std::vector<std::array<float, 3>> positions;
+        for (size_t i = 0; i < vertexCount; ++i) {
             double x = 0, y = 0, z = 0;
             if (!Number(&x) || !Number(&y) || !Number(&z)) return;
-            p = {static_cast<float>(x * global[0] + y * global[4] + z * global[8] + global[12]),
+            positions.push_back(
+                {static_cast<float>(x * global[0] + y * global[4] + z * global[8] + global[12]),
                  static_cast<float>(x * global[1] + y * global[5] + z * global[9] + global[13]),
-                 static_cast<float>(x * global[2] + y * global[6] + z * global[10] + global[14])};
+                 static_cast<float>(x * global[2] + y * global[6] + z * global[10] + global[14])});
         }
         if (!Count(&faceCount, kMaxMeshTriangles)) return;
-        std::vector<std::vector<uint32_t>> faces(faceCount);
+        std::vector<std::vector<uint32_t>> faces;
         size_t corners = 0;
-        for (auto& face : faces) {
+        for (size_t f = 0; f < faceCount; ++f) {
+            auto& face = faces.emplace_back();
             size_t n = 0;
             if (!Count(&n, 64)) return;
             corners += n;
@@ -380,23 +384,24 @@ private:
             size_t n = 0;
             if (!Count(&n, kMaxMeshTriangles * 4)) return;
             if (type == "MeshTextureCoords") {
-                uvs.resize(n);
-                for (auto& uv : uvs) {
+                uvs.clear();
+                for (size_t i = 0; i < n; ++i) {
                     double u = 0, v = 0;
                     if (!Number(&u) || !Number(&v)) return;
-                    uv = {static_cast<float>(u), static_cast<float>(v)};
+                    uvs.push_back({static_cast<float>(u), static_cast<float>(v)});
                 }
             } else {
-                normals.resize(n);
-                for (auto& normal : normals) {
+                normals.clear();
+                for (size_t i = 0; i < n; ++i) {
                     double x = 0, y = 0, z = 0;
                     if (!Number(&x) || !Number(&y) || !Number(&z)) return;
-                    normal = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+                    normals.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
                 }
                 size_t m = 0;
                 if (!Count(&m, kMaxMeshTriangles)) return;
-                normalFaces.resize(m);
-                for (auto& face : normalFaces) {
+                normalFaces.clear();
+                for (size_t f = 0; f < m; ++f) {
+                    auto& face = normalFaces.emplace_back();
                     size_t k = 0;
                     if (!Count(&k, 64)) return;
                     face.resize(k);
