@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,6 +122,44 @@ Mesh Fan {
 )"},
     };
     for (const auto& c : cases) ExpectSameMesh(Bytes(c.text), c.what);
+}
+
+// Broken files are refused or read, never read past: every cut of a text mesh and of a
+// binary one, and binary lists whose counts run past the file's end.
+TEST(XMeshReader, CutAndOverlongFilesAreRefusedCleanly) {
+    const std::string text = R"(xof 0303txt 0032
+Frame F { FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }
+  Mesh M { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;
+    MeshNormals { 1; 0.0;0.0;1.0;; 1; 3;0,0,0;; }
+    MeshTextureCoords { 3; 0.0;0.0;, 1.0;0.0;, 0.0;1.0;; } } }
+)";
+    std::vector<uint8_t> binary = Bytes("xof 0303bin 0032");
+    const auto word = [&](uint16_t w) { binary.push_back(uint8_t(w)), binary.push_back(uint8_t(w >> 8)); };
+    const auto dword = [&](uint32_t d) {
+        for (int i = 0; i < 4; ++i) binary.push_back(uint8_t(d >> (8 * i)));
+    };
+    word(1), dword(4), binary.insert(binary.end(), {'M', 'e', 's', 'h'}), word(0x0A);
+    word(6), dword(1), dword(3);
+    word(7), dword(9);
+    for (int i = 0; i < 9; ++i) dword(0x3F800000u);  // 1.0f
+    word(6), dword(5), dword(1), dword(3), dword(0), dword(1), dword(2);
+    word(0x0B);
+    for (const std::vector<uint8_t>& whole : {Bytes(text), binary}) {
+        for (size_t cut = 0; cut < whole.size(); ++cut) {
+            std::string error;
+            const std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+            if (!ReadXMeshWithoutAssimp(part, &error)) {
+                EXPECT_FALSE(error.empty()) << cut;
+            }
+        }
+    }
+    // A float list that says it holds a billion numbers.
+    std::vector<uint8_t> overlong = binary;
+    // Its count: after the header (16), the name (10), the brace (2), the integer list (10)
+    // and the float list's token (2).
+    std::memcpy(&overlong[40], "\x00\xCA\x9A\x3B", 4);
+    std::string error;
+    EXPECT_FALSE(ReadXMeshWithoutAssimp(overlong, &error));
 }
 
 TEST(XMeshReader, RefusesTheCompressedEncodingsWithAReason) {
