@@ -27,10 +27,8 @@
 #include <memory>
 #include <vector>
 
-#include <epoxy/gl.h>
-
 #include "lights/Light2D.h"
-#include "platform/render/EglContext.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/GlContext.h"
 #include "player/DocumentSource.h"
 #include "player/ScenePlayer.h"
@@ -79,7 +77,7 @@ void main() { colour = textured != 0 ? texture(picture, vTexCoord) * vColour : v
 // The plain program: its own context, target, one program, and the scene's data.
 class PlainFrame {
 public:
-    PlainFrame(UINT width, UINT height) : context_(EglContext::CreateSurfaceless()) {
+    PlainFrame(UINT width, UINT height) : context_(CreateOffscreenGlContext()) {
         if (!context_) return;
         width_ = width;
         height_ = height;
@@ -247,7 +245,7 @@ private:
         glDisable(GL_BLEND);
     }
 
-    std::unique_ptr<EglContext> context_;
+    std::unique_ptr<GlContext> context_;
     UINT width_ = 0, height_ = 0;
     GLuint framebuffer_ = 0, target_ = 0, program_ = 0, vao_ = 0, vertices_ = 0, indices_ = 0;
     GLint placement_ = -1, textured_ = -1;
@@ -285,9 +283,9 @@ int main(int argc, char** argv) {
         document.assign(demo.begin(), demo.end());
     }
     // The player's device on a context of its own, made current before each of its frames.
-    auto playerContext = EglContext::CreateSurfaceless();
+    auto playerContext = CreateOffscreenGlContext();
     if (!playerContext) return 1;
-    EglContext* playerGl = playerContext.get();
+    GlContext* playerGl = playerContext.get();
     auto device = CreateGlDevice(std::move(playerContext), width, height);
     if (!device) return 1;
     ScenePlayer player(*device, ResourceLibrary(DefaultLibraryDirectory()));

@@ -49,9 +49,14 @@ TEST(TextRaster, FamiliesWeightsAndStandIns) {
     for (const Case& c : cases) {
         auto font = TextFont::Create({-20, c.weight, c.italic, c.face});
         ASSERT_NE(font, nullptr);
+        EXPECT_FALSE(font->FaceFamily().empty());
+#ifndef _WIN32
+        // The Linux faces (fontconfig's stand-ins); on Windows the family is whatever the
+        // system's font mapper chose (under wine, its own substitutes).
         if (c.family) {
             EXPECT_EQ(font->FaceFamily(), c.family);
         }
+#endif
     }
     const auto path = [](uint32_t weight, bool italic) {
         return TextFont::Create({-20, weight, italic, u"Arial"})->FacePath();

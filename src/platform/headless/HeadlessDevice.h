@@ -1,6 +1,7 @@
 #pragma once
-// Offscreen rendering: a GL device on an EGL surfaceless context (Mesa's llvmpipe needs no
-// display or GPU), whose back buffer is read back and written as PNG. The same device code
+// Offscreen rendering: a GL device on the system's offscreen context (EGL surfaceless on
+// Linux, where Mesa's llvmpipe needs no display or GPU; a hidden window's WGL context on
+// Windows), whose back buffer is read back and written as PNG. The same device code
 // draws into a window; Present shows nothing.
 
 #include <memory>

@@ -14,6 +14,14 @@ namespace lumetra {
     // render-layer scene.
     const std::string relative = name.find('/') == std::string::npos ? "render/" + name : name;
     std::string golden = std::string(LUMETRA_SOURCE_DIR) + "/tests/golden/" + relative + ".png";
+#ifdef _WIN32
+    // Text is drawn by GDI with the system's faces on Windows (FreeType on Linux), glyphs that
+    // differ pixel by pixel: a reference with text has a Windows version beside it
+    // (NAME.windows.png), compared where there is one.
+    const std::string windows =
+        std::string(LUMETRA_SOURCE_DIR) + "/tests/golden/" + relative + ".windows.png";
+    if (std::filesystem::exists(windows)) golden = windows;
+#endif
     const char* update = std::getenv("LUMETRA_UPDATE_GOLDENS");
     const bool updating = update && std::string(update) == "1";
     std::string error;
@@ -37,7 +45,7 @@ namespace lumetra {
         if (!WritePng(golden, image)) return ::testing::AssertionFailure() << "cannot write " << golden;
         if (d.sameSize) {
             std::printf("golden: rewrote %s (max difference %d, mean %.3f; difference image %s)\n",
-                        golden.c_str(), d.max, d.mean, (dir / (relative + "-diff.png")).c_str());
+                        golden.c_str(), d.max, d.mean, (dir / (relative + "-diff.png")).string().c_str());
         } else {
             std::printf("golden: rewrote %s (its size changed)\n", golden.c_str());
         }

@@ -126,6 +126,7 @@ TEST(XMesh, RefusesWhatCannotBeDrawn) {
         {"no vertices", "xof 0303txt 0032\nMesh M {\n0;;\n0;;\n}\n"},
         {"a face past the vertices", "xof 0303txt 0032\nMesh M {\n3;\n0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n1;\n3;0,1,7;;\n}\n"},
         {"more vertices than 16-bit indices reach", ManyVertices(66000)},
+        {"a count far past the numbers that follow", "xof 0303txt 0032\nMesh M {\n4000000;\n0.0;0.0;0.0;;\n1;\n3;0,0,0;;\n}\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

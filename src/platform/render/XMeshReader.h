@@ -1,0 +1,12 @@
+#pragma once
+// The .x reader of builds without assimp (XMeshReader.cpp): LoadXMesh there. Linux builds it
+// too, so that its tests compare it with assimp's reading of the same files.
+
+#include "platform/render/XMesh.h"
+
+namespace lumetra {
+
+// As LoadXMesh; the MSZIP-compressed encodings are refused with an error.
+std::optional<MeshData> ReadXMeshWithoutAssimp(std::span<const uint8_t> bytes, std::string* error);
+
+}  // namespace lumetra
