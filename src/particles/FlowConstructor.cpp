@@ -249,8 +249,9 @@ I4 Select(I4 mask, I4 a, I4 b) {
 template <bool kRain>
 void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
                                       int32_t* straight) {
-    // Step's arithmetic in its order, for a particle that stays free; a particle for which
-    // it is not the whole step keeps its values. A block's lanes are whole groups of four
+    // Step's arithmetic in its order, for a particle that stays free (inside the area, or
+    // across an edge that only fades while it has not wholly left); a particle for which it
+    // is not the whole step keeps its values. A block's lanes are whole groups of four
     // (kLaneBlock is a multiple of 4); the lanes past m are worked on and never read.
     const F4 amplitude = Splat(f.driftAmplitude), step = Splat(f.step);
     const F4 alongX = Splat(f.alongX), alongY = Splat(f.alongY);
@@ -258,6 +259,7 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
     const F4 left = Splat(a.left), right = Splat(a.right), top = Splat(a.top), bottom = Splat(a.bottom);
     const F4 turn = Splat(f.turn), turnLimit = Splat(f.turnLimit), zero = Splat(0.0f);
     const I4 turns = Splat(f.turn > 0 ? -1 : 0);
+    const I4 allFade = Splat(f.fadingEdges == 0xFu ? -1 : 0);
     const F4 pulseMin = Splat(f.pulseMin), pulseMax = Splat(f.pulseMax), opacity = Splat(f.opacity);
     const I4 rgb = Splat(static_cast<int32_t>(f.rgb)), signless = Splat(0x7FFFFFFF);
     const F4 intLow = Splat(-2147483648.0f), intHigh = Splat(2147483648.0f);
@@ -272,8 +274,10 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
         const F4 y = Select(moves, y0 + step * dy, y0);
         const F4 hw = (F4)((I4)Load4(k.halfWidth + j) & signless);
         const F4 hh = (F4)((I4)Load4(k.halfHeight + j) & signless);
-        I4 free = (Load4(k.edge + j) == -1) & (left < x - hw) & (x + hw < right) & (top < y - hh) &
-                  (y + hh < bottom);
+        const I4 inside = (left < x - hw) & (x + hw < right) & (top < y - hh) & (y + hh < bottom);
+        // Where every edge fades, a particle across an edge meets no rule until it is gone.
+        const I4 gone = (left > x + hw) | (right < x - hw) | (bottom < y - hh) | (top > y + hh);
+        I4 free = (Load4(k.edge + j) == -1) & (inside | (allFade & ~gone));
         // FreeTurns' first turn; a frame of a second turn takes the full step.
         const F4 clock0 = Load4(k.clock + j);
         F4 c = clock0 + step;
@@ -361,11 +365,41 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
             l.Load(p, i);
         }
         const size_t quadCount = written > start ? std::min(m, written - start) : 0;
-        for (size_t j = 0; j < quadCount; ++j) {
-            const float u[2] = {k.u0[j], k.u1[j]}, v[2] = {k.v0[j], k.v1[j]};
-            q.WriteQuad(start + j, {k.x[j], k.y[j], k.z[j]}, {k.rightX[j], k.rightY[j], k.rightZ[j]},
-                        {k.upX[j], k.upY[j], k.upZ[j]}, k.halfWidth[j], k.halfHeight[j], u, v,
-                        k.colour[j]);
+        if (quadCount > 0) WriteQuads(k, quadCount, q, q.vertices + 4 * start);
+    }
+}
+
+void DS_FlowConstructor::WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
+                                    DX_V::PCT* out) {
+    // ParticleQuads::WriteQuad four particles at a time: the same operations in the same
+    // order, then each particle's four vertices stored.
+    const F4 two = Splat(2.0f);
+    const bool flipV = q.flipV, flipH = q.flipH, sheet = q.sheet;
+    const F4 cellLeft = Splat(q.cellLeft), cellRight = Splat(q.cellRight);
+    for (size_t j = 0; j < count; j += 4) {
+        const F4 hw = Load4(k.halfWidth + j), hh = Load4(k.halfHeight + j);
+        const F4 rx = Load4(k.rightX + j), ry = Load4(k.rightY + j), rz = Load4(k.rightZ + j);
+        const F4 ux = Load4(k.upX + j), uy = Load4(k.upY + j), uz = Load4(k.upZ + j);
+        const F4 ox = Load4(k.x + j) - hw * rx - hh * ux;
+        const F4 oy = Load4(k.y + j) - hw * ry - hh * uy;
+        const F4 oz = Load4(k.z + j) - hw * rz - hh * uz;
+        const F4 ax = two * hw * rx, ay = two * hw * ry, az = two * hw * rz;
+        const F4 dx = two * hh * ux, dy = two * hh * uy, dz = two * hh * uz;
+        const F4 x0 = ox + dx, y0 = oy + dy, z0 = oz + dz;
+        const F4 x2 = ox + ax + dx, y2 = oy + ay + dy, z2 = oz + az + dz;
+        const F4 x3 = ox + ax, y3 = oy + ay, z3 = oz + az;
+        F4 vTop = Load4(k.v0 + j), vBottom = Load4(k.v1 + j);
+        if (flipV) std::swap(vTop, vBottom);
+        F4 uLeft = sheet ? cellLeft : Load4(k.u0 + j), uRight = sheet ? cellRight : Load4(k.u1 + j);
+        if (flipH) std::swap(uLeft, uRight);
+        const size_t lanes = std::min<size_t>(4, count - j);
+        for (size_t t = 0; t < lanes; ++t) {
+            const uint32_t c = k.colour[j + t];
+            DX_V::PCT* v = out + 4 * (j + t);
+            v[0] = {x0[t], y0[t], z0[t], c, uLeft[t], vBottom[t]};
+            v[1] = {ox[t], oy[t], oz[t], c, uLeft[t], vTop[t]};
+            v[2] = {x2[t], y2[t], z2[t], c, uRight[t], vBottom[t]};
+            v[3] = {x3[t], y3[t], z3[t], c, uRight[t], vTop[t]};
         }
     }
 }

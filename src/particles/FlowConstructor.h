@@ -145,6 +145,9 @@ private:
     // The straight pass of a block's first m particles: on entry straight[j] is 0 for a
     // particle that takes the full step whatever it meets, on return 0 for every particle
     // whose straight step was not its whole step.
+    // The quads of a block's first `count` particles, from out on.
+    static void WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
+                           DX_V::PCT* out);
     template <bool kRain>
     static void StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
                              int32_t* straight);
