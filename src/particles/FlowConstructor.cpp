@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "base/Random.h"
@@ -160,8 +161,247 @@ void DS_FlowConstructor::UpdateParticle(Particle& p) {
 }
 
 void DS_FlowConstructor::UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) {
+    RunLanes<false>(particles, quads);
+}
+
+void DS_FlowConstructor::FlowLanes::Load(const Particle& p, size_t i) {
+    LaneBlock& k = blocks[i / kLaneBlock];
+    const size_t j = i % kLaneBlock;
+    k.x[j] = p.position.x, k.y[j] = p.position.y, k.z[j] = p.position.z;
+    k.drift[j] = p.velocity.z;
+    k.motionX[j] = p.motion.x, k.motionY[j] = p.motion.y;
+    k.scale[j] = p.scale;
+    k.halfWidth[j] = p.halfWidth, k.halfHeight[j] = p.halfHeight;
+    k.clock[j] = p.edgeClock;
+    k.pulse[j] = p.pulse, k.pulseStep[j] = p.pulseStep, k.edgeFade[j] = p.edgeFade;
+    k.rightX[j] = p.right.x, k.rightY[j] = p.right.y, k.rightZ[j] = p.right.z;
+    k.upX[j] = p.up.x, k.upY[j] = p.up.y, k.upZ[j] = p.up.z;
+    k.u0[j] = p.uRange[0], k.u1[j] = p.uRange[1], k.v0[j] = p.vRange[0], k.v1[j] = p.vRange[1];
+    k.colour[j] = p.colour;
+    k.lastChange[j] = p.lastChange;
+    k.edge[j] = p.edge;
+    k.stopped[j] = p.stopped ? 1 : 0;
+}
+
+void DS_FlowConstructor::FlowLanes::Store(Particle& p, size_t i) const {
+    const LaneBlock& k = blocks[i / kLaneBlock];
+    const size_t j = i % kLaneBlock;
+    p.position = {k.x[j], k.y[j], k.z[j]};
+    p.velocity.z = k.drift[j];
+    p.motion.x = k.motionX[j], p.motion.y = k.motionY[j];
+    p.scale = k.scale[j];
+    p.halfWidth = k.halfWidth[j], p.halfHeight = k.halfHeight[j];
+    p.edgeClock = k.clock[j];
+    p.pulse = k.pulse[j], p.pulseStep = k.pulseStep[j], p.edgeFade = k.edgeFade[j];
+    p.right = {k.rightX[j], k.rightY[j], k.rightZ[j]};
+    p.up = {k.upX[j], k.upY[j], k.upZ[j]};
+    p.uRange[0] = k.u0[j], p.uRange[1] = k.u1[j], p.vRange[0] = k.v0[j], p.vRange[1] = k.v1[j];
+    p.colour = k.colour[j];
+    p.lastChange = k.lastChange[j];
+    p.edge = k.edge[j];
+    p.stopped = k.stopped[j] != 0;
+}
+
+void DS_FlowConstructor::SyncRecords(std::span<Particle> records) {
+    if (!lanes_.current || lanes_.count != records.size()) return;
+    for (size_t i = 0; i < records.size(); ++i) lanes_.Store(records[i], i);
+}
+
+namespace {
+
+// Four particles at a time, in the compilers' vector extension (no instruction-set header:
+// plain 16-byte vectors, which every x86-64 processor has). The operations are those of the
+// scalar rules, one for one, so each lane's results are the scalar ones bit for bit.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+F4 Load4(const float* p) {
+    F4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+I4 Load4(const int32_t* p) {
+    I4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class V, class T>
+void Store4(T* p, V v) {
+    static_assert(sizeof(V) == 4 * sizeof(T));
+    __builtin_memcpy(p, &v, sizeof v);
+}
+F4 Splat(float v) {
+    return F4{v, v, v, v};
+}
+I4 Splat(int32_t v) {
+    return I4{v, v, v, v};
+}
+// mask ? a : b, lane by lane (mask lanes all ones or all zeros).
+F4 Select(I4 mask, F4 a, F4 b) {
+    return (F4)((mask & (I4)a) | (~mask & (I4)b));
+}
+I4 Select(I4 mask, I4 a, I4 b) {
+    return (mask & a) | (~mask & b);
+}
+
+}  // namespace
+
+template <bool kRain>
+void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
+                                      int32_t* straight) {
+    // Step's arithmetic in its order, for a particle that stays free (inside the area, or
+    // across an edge that only fades while it has not wholly left); a particle for which it
+    // is not the whole step keeps its values. A block's lanes are whole groups of four
+    // (kLaneBlock is a multiple of 4); the lanes past m are worked on and never read.
+    const F4 amplitude = Splat(f.driftAmplitude), step = Splat(f.step);
+    const F4 alongX = Splat(f.alongX), alongY = Splat(f.alongY);
+    const F4 acrossX = Splat(f.acrossX), acrossY = Splat(f.acrossY);
+    const F4 left = Splat(a.left), right = Splat(a.right), top = Splat(a.top), bottom = Splat(a.bottom);
+    const F4 turn = Splat(f.turn), turnLimit = Splat(f.turnLimit), zero = Splat(0.0f);
+    const I4 turns = Splat(f.turn > 0 ? -1 : 0);
+    const I4 allFade = Splat(f.fadingEdges == 0xFu ? -1 : 0);
+    const F4 pulseMin = Splat(f.pulseMin), pulseMax = Splat(f.pulseMax), opacity = Splat(f.opacity);
+    const I4 rgb = Splat(static_cast<int32_t>(f.rgb)), signless = Splat(0x7FFFFFFF);
+    const F4 intLow = Splat(-2147483648.0f), intHigh = Splat(2147483648.0f);
+    for (size_t j = 0; j < m; j += 4) {
+        const F4 drift = Load4(k.drift + j) * amplitude;
+        const F4 scale = Load4(k.scale + j);
+        const F4 dx = scale * (alongX * Load4(k.motionX + j) + acrossX * drift);
+        const F4 dy = scale * (alongY * Load4(k.motionY + j) + acrossY * drift);
+        const I4 moves = Load4(k.stopped + j) == 0;
+        const F4 x0 = Load4(k.x + j), y0 = Load4(k.y + j);
+        const F4 x = Select(moves, x0 + step * dx, x0);
+        const F4 y = Select(moves, y0 + step * dy, y0);
+        const F4 hw = (F4)((I4)Load4(k.halfWidth + j) & signless);
+        const F4 hh = (F4)((I4)Load4(k.halfHeight + j) & signless);
+        const I4 inside = (left < x - hw) & (x + hw < right) & (top < y - hh) & (y + hh < bottom);
+        // Where every edge fades, a particle across an edge meets no rule until it is gone.
+        const I4 gone = (left > x + hw) | (right < x - hw) | (bottom < y - hh) | (top > y + hh);
+        I4 free = (Load4(k.edge + j) == -1) & (inside | (allFade & ~gone));
+        // FreeTurns' first turn; a frame of a second turn takes the full step.
+        const F4 clock0 = Load4(k.clock + j);
+        F4 c = clock0 + step;
+        const F4 over = c - turn;
+        const F4 taken = Select(zero < over, over, zero);  // std::max(0, c - turn)
+        c = Select(c >= turnLimit, taken, c);
+        free &= ~(turns & (c >= turnLimit));
+        const F4 clock = Select(turns, Select(turn < c, turn, c), clock0);  // std::min(c, turn)
+        const F4 pulse0 = Load4(k.pulse + j);
+        F4 pulse = pulse0;
+        if constexpr (kRain) {
+            pulse = pulse0 + step * Load4(k.pulseStep + j);
+            free &= ~(pulse < pulseMin) & ~(pulse > pulseMax);
+        }
+        // ParticleColour.
+        const F4 alpha = opacity * pulse * Load4(k.edgeFade + j);
+        const F4 held = Select((alpha > intLow) & (alpha < intHigh), alpha, zero);
+        const I4 colour = ((__builtin_convertvector(held, I4) & 0xFF) << 24) | rgb;
+        const I4 done = free & (Load4(straight + j) != 0);
+        Store4(k.x + j, Select(done, x, x0));
+        Store4(k.y + j, Select(done, y, y0));
+        Store4(k.clock + j, Select(done, clock, clock0));
+        Store4(k.pulse + j, Select(done, pulse, pulse0));
+        I4 colour0;
+        __builtin_memcpy(&colour0, k.colour + j, sizeof colour0);
+        Store4(k.colour + j, Select(done, colour, colour0));
+        Store4(straight + j, done);
+    }
+}
+
+template <bool kRain>
+void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* quads) {
     const Frame f = ThisFrame();
-    RunRules(particles, quads, [this, &f](Particle& p) { Step<false>(p, f); });
+    AreaForFrame();
+    FlowLanes& l = lanes_;
+    const size_t n = records.size();
+    if (!l.current || l.count != n) {
+        l.count = n;
+        l.blocks.resize((n + kLaneBlock - 1) / kLaneBlock);
+        for (size_t i = 0; i < n; ++i) l.Load(records[i], i);
+        l.current = true;
+    }
+    const size_t written = quads ? std::min<size_t>(quads->count, n) : 0;
+    const ParticleQuads q = quads ? *quads : ParticleQuads{};
+    // A period that is not finite never comes round (a drift rate of 0).
+    const bool driftChanges = !(f.driftPeriod == std::numeric_limits<float>::infinity());
+
+    int32_t straight[kLaneBlock];
+    uint32_t full[kLaneBlock];
+    for (size_t b = 0; b < l.blocks.size(); ++b) {
+        LaneBlock& k = l.blocks[b];
+        const size_t start = b * kLaneBlock;
+        const size_t m = std::min(kLaneBlock, n - start);
+        for (size_t j = 0; j < ((m + 3) & ~size_t{3}); ++j) {
+            straight[j] = driftChanges && f.driftPeriod < f.time - k.lastChange[j] ? 0 : 1;
+        }
+        StraightPass<kRain>(k, m, f, area_, straight);
+        if (f.orientation == kMirroredByX || f.orientation == kFlippedByY) {
+            const bool mirrored = f.orientation == kMirroredByX;
+            for (size_t j = 0; j < m; ++j) {
+                if (!straight[j]) continue;
+                const float drift = k.drift[j] * f.driftAmplitude;
+                if (mirrored) {
+                    const float dx = k.scale[j] * (f.alongX * k.motionX[j] + f.acrossX * drift);
+                    k.rightX[j] = std::copysign(1.0f, dx), k.rightY[j] = 0, k.rightZ[j] = 0;
+                    k.upX[j] = 0, k.upY[j] = 1, k.upZ[j] = 0;
+                } else {
+                    const float dy = k.scale[j] * (f.alongY * k.motionY[j] + f.acrossY * drift);
+                    k.rightX[j] = 1, k.rightY[j] = 0, k.rightZ[j] = 0;
+                    k.upX[j] = 0, k.upY[j] = std::copysign(1.0f, dy), k.upZ[j] = 0;
+                }
+            }
+        }
+        // The full rules, on the records, in the particles' order.
+        size_t fullCount = 0;
+        for (size_t j = 0; j < m; ++j) {
+            full[fullCount] = static_cast<uint32_t>(j);
+            fullCount += straight[j] ? 0 : 1;
+        }
+        for (size_t c = 0; c < fullCount; ++c) {
+            const size_t i = start + full[c];
+            Particle& p = records[i];
+            l.Store(p, i);
+            Step<kRain>(p, f);
+            l.Load(p, i);
+        }
+        const size_t quadCount = written > start ? std::min(m, written - start) : 0;
+        if (quadCount > 0) WriteQuads(k, quadCount, q, q.vertices + 4 * start);
+    }
+}
+
+void DS_FlowConstructor::WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
+                                    DX_V::PCT* out) {
+    // ParticleQuads::WriteQuad four particles at a time: the same operations in the same
+    // order, then each particle's four vertices stored.
+    const F4 two = Splat(2.0f);
+    const bool flipV = q.flipV, flipH = q.flipH, sheet = q.sheet;
+    const F4 cellLeft = Splat(q.cellLeft), cellRight = Splat(q.cellRight);
+    for (size_t j = 0; j < count; j += 4) {
+        const F4 hw = Load4(k.halfWidth + j), hh = Load4(k.halfHeight + j);
+        const F4 rx = Load4(k.rightX + j), ry = Load4(k.rightY + j), rz = Load4(k.rightZ + j);
+        const F4 ux = Load4(k.upX + j), uy = Load4(k.upY + j), uz = Load4(k.upZ + j);
+        const F4 ox = Load4(k.x + j) - hw * rx - hh * ux;
+        const F4 oy = Load4(k.y + j) - hw * ry - hh * uy;
+        const F4 oz = Load4(k.z + j) - hw * rz - hh * uz;
+        const F4 ax = two * hw * rx, ay = two * hw * ry, az = two * hw * rz;
+        const F4 dx = two * hh * ux, dy = two * hh * uy, dz = two * hh * uz;
+        const F4 x0 = ox + dx, y0 = oy + dy, z0 = oz + dz;
+        const F4 x2 = ox + ax + dx, y2 = oy + ay + dy, z2 = oz + az + dz;
+        const F4 x3 = ox + ax, y3 = oy + ay, z3 = oz + az;
+        F4 vTop = Load4(k.v0 + j), vBottom = Load4(k.v1 + j);
+        if (flipV) std::swap(vTop, vBottom);
+        F4 uLeft = sheet ? cellLeft : Load4(k.u0 + j), uRight = sheet ? cellRight : Load4(k.u1 + j);
+        if (flipH) std::swap(uLeft, uRight);
+        const size_t lanes = std::min<size_t>(4, count - j);
+        for (size_t t = 0; t < lanes; ++t) {
+            const uint32_t c = k.colour[j + t];
+            DX_V::PCT* v = out + 4 * (j + t);
+            v[0] = {x0[t], y0[t], z0[t], c, uLeft[t], vBottom[t]};
+            v[1] = {ox[t], oy[t], oz[t], c, uLeft[t], vTop[t]};
+            v[2] = {x2[t], y2[t], z2[t], c, uRight[t], vBottom[t]};
+            v[3] = {x3[t], y3[t], z3[t], c, uRight[t], vTop[t]};
+        }
+    }
 }
 
 void DS_FlowConstructor::FreeTurns(Particle& p, const Frame& f) {
@@ -384,8 +624,7 @@ void DS_RainConstructor::UpdateParticle(Particle& p) {
 }
 
 void DS_RainConstructor::UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) {
-    const Frame f = ThisFrame();
-    RunRules(particles, quads, [this, &f](Particle& p) { Step<true>(p, f); });
+    RunLanes<true>(particles, quads);
 }
 
 }  // namespace lumetra

@@ -6,6 +6,7 @@
 // twinkling.
 
 #include <array>
+#include <vector>
 
 #include "params/ControlSet.h"
 #include "params/ScaledParams.h"
@@ -46,6 +47,8 @@ public:
     void Spawn(Particle& p) override;
     void UpdateParticle(Particle& p) override;
     void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override;
+    void SyncRecords(std::span<Particle> records) override;
+    void RecordsChanged() override { lanes_.current = false; }
 
     // The direction vectors for a direction in degrees (counter-clockwise, 0 right, 270
     // down); called when the direction changes and after loading.
@@ -82,6 +85,9 @@ protected:
     Frame ThisFrame() const;
 
     void Orient(Particle& p) const;
+    // One frame of every particle on the lanes: see FlowLanes.
+    template <bool kRain>
+    void RunLanes(std::span<Particle> records, ParticleQuads* quads);
     // One frame of one particle: the flow's rules (for a rain around its own edge fade, then
     // its twinkle) and its colour.
     template <bool kRain>
@@ -104,6 +110,48 @@ private:
     void Continue(Particle& p, int edge, float dt);
     bool Leaves(const Particle& p, int edge) const;
     bool Touches(const Particle& p, int edge) const;
+
+    // The working state of the particles a frame reads or writes, one array a field in
+    // blocks of kLaneBlock particles (a block's fields lie together, so its passes stay in
+    // the first-level cache); the rest stays in the records. The lanes are taken from the
+    // records when these changed and written back when they are read. A frame runs block by
+    // block: a straight pass moves every particle as a free particle inside the area moves
+    // (no edge rule, no new drift, a pulse that stays in its range: no branch and no random
+    // number) and keeps those for which that is not the whole rule as they were; these then
+    // take their full step on their records, in order, so the random numbers are drawn as
+    // before; then the block's quads are written.
+    static constexpr size_t kLaneBlock = 128;
+    struct LaneBlock {
+        float x[kLaneBlock], y[kLaneBlock], z[kLaneBlock];
+        float drift[kLaneBlock], motionX[kLaneBlock], motionY[kLaneBlock], scale[kLaneBlock];
+        float halfWidth[kLaneBlock], halfHeight[kLaneBlock], clock[kLaneBlock];
+        float pulse[kLaneBlock], pulseStep[kLaneBlock], edgeFade[kLaneBlock];
+        float rightX[kLaneBlock], rightY[kLaneBlock], rightZ[kLaneBlock];
+        float upX[kLaneBlock], upY[kLaneBlock], upZ[kLaneBlock];
+        float u0[kLaneBlock], u1[kLaneBlock], v0[kLaneBlock], v1[kLaneBlock];
+        uint32_t colour[kLaneBlock];
+        double lastChange[kLaneBlock];
+        int32_t edge[kLaneBlock];
+        int32_t stopped[kLaneBlock];
+    };
+    struct FlowLanes {
+        void Load(const Particle& p, size_t i);
+        void Store(Particle& p, size_t i) const;
+
+        bool current = false;
+        size_t count = 0;
+        std::vector<LaneBlock> blocks;
+    };
+    // The straight pass of a block's first m particles: on entry straight[j] is 0 for a
+    // particle that takes the full step whatever it meets, on return 0 for every particle
+    // whose straight step was not its whole step.
+    // The quads of a block's first `count` particles, from out on.
+    static void WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
+                           DX_V::PCT* out);
+    template <bool kRain>
+    static void StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
+                             int32_t* straight);
+    FlowLanes lanes_;
 
     ControlSet<DS_FlowConstructor> bindings_{this};
 };

@@ -4,6 +4,7 @@
 // texture coordinates (its flips, or the strip cell every particle shows).
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "scene/Particle.h"
@@ -19,27 +20,33 @@ struct ParticleQuads {
     float cellLeft = 0, cellRight = 1;
 
     void Write(size_t i, const Particle& p) const {
-        const float hw = p.halfWidth, hh = p.halfHeight;
-        const D3DXVECTOR3 origin{p.position.x - hw * p.right.x - hh * p.up.x,
-                                 p.position.y - hw * p.right.y - hh * p.up.y,
-                                 p.position.z - hw * p.right.z - hh * p.up.z};
-        const D3DXVECTOR3 across{2 * hw * p.right.x, 2 * hw * p.right.y, 2 * hw * p.right.z};
-        const D3DXVECTOR3 down{2 * hh * p.up.x, 2 * hh * p.up.y, 2 * hh * p.up.z};
-        float vTop = p.vRange[0], vBottom = p.vRange[1];
+        WriteQuad(i, p.position, p.right, p.up, p.halfWidth, p.halfHeight, p.uRange, p.vRange,
+                  p.colour);
+    }
+
+    // The same from the fields of a particle kept apart (a layer's lanes).
+    void WriteQuad(size_t i, const D3DXVECTOR3& position, const D3DXVECTOR3& right,
+                   const D3DXVECTOR3& up, float hw, float hh, const float (&uRange)[2],
+                   const float (&vRange)[2], uint32_t colour) const {
+        const D3DXVECTOR3 origin{position.x - hw * right.x - hh * up.x,
+                                 position.y - hw * right.y - hh * up.y,
+                                 position.z - hw * right.z - hh * up.z};
+        const D3DXVECTOR3 across{2 * hw * right.x, 2 * hw * right.y, 2 * hw * right.z};
+        const D3DXVECTOR3 down{2 * hh * up.x, 2 * hh * up.y, 2 * hh * up.z};
+        float vTop = vRange[0], vBottom = vRange[1];
         if (flipV) std::swap(vTop, vBottom);
-        float uLeft = sheet ? cellLeft : p.uRange[0], uRight = sheet ? cellRight : p.uRange[1];
+        float uLeft = sheet ? cellLeft : uRange[0], uRight = sheet ? cellRight : uRange[1];
         if (flipH) std::swap(uLeft, uRight);
         DX_V::PCT* v = vertices + 4 * i;
-        v[0] = {origin.x + down.x, origin.y + down.y, origin.z + down.z, p.colour, uLeft, vBottom};
-        v[1] = {origin.x, origin.y, origin.z, p.colour, uLeft, vTop};
+        v[0] = {origin.x + down.x, origin.y + down.y, origin.z + down.z, colour, uLeft, vBottom};
+        v[1] = {origin.x, origin.y, origin.z, colour, uLeft, vTop};
         v[2] = {origin.x + across.x + down.x,
                 origin.y + across.y + down.y,
                 origin.z + across.z + down.z,
-                p.colour,
+                colour,
                 uRight,
                 vBottom};
-        v[3] = {
-            origin.x + across.x, origin.y + across.y, origin.z + across.z, p.colour, uRight, vTop};
+        v[3] = {origin.x + across.x, origin.y + across.y, origin.z + across.z, colour, uRight, vTop};
     }
 };
 

@@ -35,6 +35,13 @@ public:
         RunRules(particles, quads, [this](Particle& p) { UpdateParticle(p); });
     }
 
+    // A kind of layer may keep its particles' working state apart from their records
+    // (flows keep it in lanes, one array a field): SyncRecords brings the records up to date
+    // with it, RecordsChanged says the records were changed outside the rules (new particles,
+    // a caller's edits), so the next frame starts from them. Others keep none.
+    virtual void SyncRecords(std::span<Particle>) {}
+    virtual void RecordsChanged() {}
+
     // A version-1 record carries its frames inline: they are registered with the resource
     // manager as one animated picture, which `picture` then names.
     void ResolvePictures(DS_DocResManager* resources);
@@ -66,11 +73,16 @@ public:
     static uint32_t VertexRgb(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
     // ARGB of a particle of the layer's opacity (0–255) and RGB bits.
     static uint32_t ParticleColour(float opacity, const Particle& p, uint32_t rgb) {
-        const float alpha = opacity * p.pulse * p.edgeFade;
+        return ParticleColour(opacity, p.pulse, p.edgeFade, rgb);
+    }
+    static uint32_t ParticleColour(float opacity, float pulse, float edgeFade, uint32_t rgb) {
+        const float alpha = opacity * pulse * edgeFade;
         // Truncated toward zero and masked to the byte, as stored documents expect; a value
         // beyond the 32-bit range, or not a number (a broken pulse range), counts as 0.
-        const bool inRange = alpha > -2147483648.0f && alpha < 2147483648.0f;
-        const uint32_t a = inRange ? static_cast<uint32_t>(static_cast<int32_t>(alpha)) & 0xFF : 0;
+        // (Written without a branch, so that loops over many particles can be vectorised.)
+        const bool inRange = (alpha > -2147483648.0f) & (alpha < 2147483648.0f);
+        const float held = inRange ? alpha : 0.0f;
+        const uint32_t a = static_cast<uint32_t>(static_cast<int32_t>(held)) & 0xFF;
         return (a << 24) | rgb;
     }
     D3DXVECTOR3 RandomPoint() const;
@@ -117,11 +129,10 @@ protected:
         for (size_t i = written; i < particles.size(); ++i) update(particles[i]);
     }
 
-private:
     struct Area {
         float left = 0, right = 0, top = 0, bottom = 0;
     };
-    Area area_;
+    Area area_;  // the area for the frame's edge tests (AreaForFrame)
 };
 
 }  // namespace lumetra

@@ -26,13 +26,25 @@ void ParticleGeomArray::SetParticleCount(unsigned int n) {
     vertexBuffer.reset();
     written = false;
     Resize(controller->scene ? controller->scene->device : nullptr, n);
-    if (particles.size() < n) particles.reserve(n);
-    while (particles.size() < n) {
+    std::vector<Particle>& records = particles.Records();
+    if (records.size() >= n) return;
+    controller->SyncRecords(records);
+    records.reserve(n);
+    while (records.size() < n) {
         Particle p;
         controller->BaseInit(p);
         controller->PulseInit(p);
-        particles.push_back(p);
-        controller->Spawn(particles.back());
+        records.push_back(p);
+        controller->Spawn(records.back());
+    }
+    controller->RecordsChanged();
+}
+
+void ParticleGeomArray::RunFrame(ParticleQuads* quads) {
+    controller->UpdateParticles(particles, quads);
+    if (particles.Opened()) {
+        controller->SyncRecords(particles);
+        controller->RecordsChanged();
     }
 }
 
@@ -74,7 +86,9 @@ void ParticleGeomArray::EndQuads() {
 void ParticleGeomArray::Rebuild() {
     ParticleQuads quads;
     if (!BeginQuads(quads)) return;
-    for (size_t i = 0; i < quads.count; ++i) quads.Write(i, particles[i]);
+    std::vector<Particle>& records = particles.Records();
+    controller->SyncRecords(records);
+    for (size_t i = 0; i < quads.count; ++i) quads.Write(i, records[i]);
     EndQuads();
 }
 
@@ -111,10 +125,10 @@ void DS_SpriteArrayObj::Update(double t) {
     const bool changed = StepFrame(c.time);
     ParticleQuads quads;
     if ((c.still.value == 0 || changed || !written) && BeginQuads(quads)) {
-        c.UpdateParticles(particles, &quads);
+        RunFrame(&quads);
         EndQuads();
     } else {
-        c.UpdateParticles(particles, nullptr);
+        RunFrame(nullptr);
     }
 }
 

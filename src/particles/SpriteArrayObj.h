@@ -8,6 +8,7 @@
 
 #include "params/ControlSet.h"
 #include "particles/ParticleQuads.h"
+#include "particles/ParticleRecords.h"
 #include "scene/AnimatedTexture.h"
 #include "scene/Particle.h"
 #include "scene/SpriteGeometry.h"
@@ -32,11 +33,14 @@ public:
     // strip cell); false when there is nothing to write. EndQuads unlocks it.
     bool BeginQuads(ParticleQuads& quads);
     void EndQuads();
+    // One frame of the rules on every particle, with `quads` when they are written; the
+    // records are left current when a caller reads them.
+    void RunFrame(ParticleQuads* quads);
 
     DS_ParticleSystemCtrl& Controller() const { return *controller; }
 
     DS_ParticleSystemCtrl* controller;  // the description the object owns
-    std::vector<Particle> particles;
+    ParticleRecords particles{controller};
     double sheetClock = 0;  // layer time of the last strip frame change
     int32_t sheetFrame = 0;
     // The vertex buffer holds the particles: a still layer rewrites it only when its picture
