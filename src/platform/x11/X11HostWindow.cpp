@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -470,6 +471,15 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
         return nullptr;
     }
     if (!options.preview) {
+        // The desktop icons drawn over the scene take the pointer and the keys (motion only
+        // while a button is held: dragging, the rubber band), on the first window.
+        XSelectInput(d, impl->window,
+                     ExposureMask | StructureNotifyMask | VisibilityChangeMask | ButtonPressMask |
+                         ButtonReleaseMask | ButtonMotionMask | KeyPressMask);
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(d, impl->window, &hints);
         for (size_t i = 1; i < screens.size(); ++i) {
             if (Window extra = MakeWindow(*impl, screens[i], false))
                 impl->extras.push_back({extra, screens[i]});
@@ -645,7 +655,8 @@ void X11HostWindow::KeepStacking(bool requested) {
     impl_->ourFrame = s.ourFrame;
     impl_->iconFrame = s.iconFrame;
     if (s.icons < 0 || s.ours < 0) return;
-    bool wrong = iconsWanted_ ? s.ours > s.icons : s.ours < s.icons;
+    const bool below = WantsBelowIcons();
+    bool wrong = below ? s.ours > s.icons : s.ours < s.icons;
     if (!wrong) return;
     // An icon program that itself keeps going to the bottom would make the two windows chase
     // each other: at most kRestacksPerSecond moves of our own, the rest wait for the next poll.
@@ -657,7 +668,7 @@ void X11HostWindow::KeepStacking(bool requested) {
         return;
     }
     recent.push_back(now);
-    Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, iconsWanted_ ? Below : Above);
+    Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, below ? Below : Above);
     XFlush(d);
 }
 
@@ -676,6 +687,68 @@ bool X11HostWindow::ToggleIcons() {
     return iconsWanted_;
 }
 
+void X11HostWindow::SetDrawsIcons(bool drawn) {
+    iconLayer_ = true;
+    drawsIcons_ = drawn;
+    if (preview_) return;
+    KeepStacking(true);
+    impl_->coverCheckPending = true;  // the icon window may cover ours now, or no longer
+}
+
+void X11HostWindow::SetInputHandler(std::function<void(const HostInput&)> handler) {
+    input_ = std::move(handler);
+}
+
+namespace {
+
+HostInput::Key KeyOf(KeySym sym) {
+    using K = HostInput::Key;
+    switch (sym) {
+        case XK_Left: case XK_KP_Left: return K::Left;
+        case XK_Right: case XK_KP_Right: return K::Right;
+        case XK_Up: case XK_KP_Up: return K::Up;
+        case XK_Down: case XK_KP_Down: return K::Down;
+        case XK_Return: case XK_KP_Enter: return K::Enter;
+        case XK_Delete: case XK_KP_Delete: return K::Delete;
+        case XK_F2: return K::F2;
+        case XK_Escape: return K::Escape;
+        case XK_Menu: return K::Menu;
+        case XK_a: case XK_A: return K::A;
+        default: return K::Other;
+    }
+}
+
+}  // namespace
+
+bool X11HostWindow::ForwardToRoot(const HostInput& press) {
+    if (preview_ || impl_->lost) return false;
+    Display* d = impl_->display;
+    if (!HasWindowManager(d)) return false;
+    // The press gave us an implicit grab: let go of it, so that the manager can grab the
+    // pointer for its menu, and hand it the press as if made on the root window.
+    XUngrabPointer(d, CurrentTime);
+    XUngrabKeyboard(d, CurrentTime);
+    const Window root = DefaultRootWindow(d);
+    XEvent event{};
+    event.xbutton.type = ButtonPress;
+    event.xbutton.display = d;
+    event.xbutton.window = root;
+    event.xbutton.root = root;
+    event.xbutton.subwindow = None;
+    event.xbutton.time = press.timeMs;
+    event.xbutton.x = event.xbutton.x_root = rect_.x + press.x;
+    event.xbutton.y = event.xbutton.y_root = rect_.y + press.y;
+    event.xbutton.button = static_cast<unsigned>(press.button);
+    event.xbutton.same_screen = True;
+    x11::ErrorTrap trap(d);
+    XSendEvent(d, root, False, ButtonPressMask, &event);
+    event.xbutton.type = ButtonRelease;
+    event.xbutton.state = Button1Mask << (press.button - 1);
+    XSendEvent(d, root, False, ButtonReleaseMask, &event);
+    XFlush(d);
+    return true;
+}
+
 bool X11HostWindow::PollEvent(HostEvent* out) {
     if (impl_->CheckLost()) {
         *out = HostEvent::Lost;
@@ -691,6 +764,48 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
         XEvent event;
         XNextEvent(d, &event);
         switch (event.type) {
+            case ButtonPress:
+            case ButtonRelease:
+            case MotionNotify:
+            case KeyPress: {
+                if (!input_ || event.xany.window != impl_->window) break;
+                HostInput in;
+                unsigned state = 0;
+                if (event.type == KeyPress) {
+                    in.kind = HostInput::Kind::Key;
+                    in.key = KeyOf(XLookupKeysym(&event.xkey, 0));
+                    in.x = event.xkey.x;
+                    in.y = event.xkey.y;
+                    in.timeMs = event.xkey.time;
+                    state = event.xkey.state;
+                } else if (event.type == MotionNotify) {
+                    // Only the latest of a run of motions matters.
+                    while (XCheckTypedWindowEvent(d, impl_->window, MotionNotify, &event)) {}
+                    in.kind = HostInput::Kind::Motion;
+                    in.x = event.xmotion.x;
+                    in.y = event.xmotion.y;
+                    in.timeMs = event.xmotion.time;
+                    state = event.xmotion.state;
+                } else {
+                    in.kind = event.type == ButtonPress ? HostInput::Kind::Press
+                                                        : HostInput::Kind::Release;
+                    in.x = event.xbutton.x;
+                    in.y = event.xbutton.y;
+                    in.button = static_cast<int>(event.xbutton.button);
+                    in.timeMs = event.xbutton.time;
+                    state = event.xbutton.state;
+                    // A click on the desktop gives it the keys (arrows, Enter) as in an icon
+                    // program.
+                    if (event.type == ButtonPress) {
+                        x11::ErrorTrap trap(d);
+                        XSetInputFocus(d, impl_->window, RevertToParent, event.xbutton.time);
+                    }
+                }
+                in.ctrl = (state & ControlMask) != 0;
+                in.shift = (state & ShiftMask) != 0;
+                input_(in);
+                break;
+            }
             case ClientMessage: {
                 if (impl_->ScreenOf(event.xclient.window) < 0 || event.xclient.format != 32) break;
                 long value = event.xclient.data.l[0];
@@ -831,7 +946,10 @@ void X11HostWindow::CheckCoveredFromAbove() {
         // The icon program's window lies over ours by design: its icons, or its wallpaper
         // with them, are what the user asked for.
         XWindowAttributes a;
-        if (below.empty() || w == impl_->iconFrame || !XGetWindowAttributes(d, w, &a) ||
+        // With the player's own icon layer it is a window like the others (above ours only
+        // while the icons are off, and then it hides the scene when it is opaque).
+        if (below.empty() || (w == impl_->iconFrame && !iconLayer_) ||
+            !XGetWindowAttributes(d, w, &a) ||
             a.map_state != IsViewable || a.c_class != InputOutput)
             continue;
         // A shaped window (only its shape is drawn) or one with alpha shows what lies below.

@@ -59,6 +59,10 @@ public:
     bool IconsShown() override;
     bool ToggleIcons() override;
 
+    void SetDrawsIcons(bool drawn) override;
+    void SetInputHandler(std::function<void(const HostInput&)> handler) override;
+    bool ForwardToRoot(const HostInput& press) override;
+
     bool PollEvent(HostEvent* event) override;
     void WaitForEvents(int timeoutMs) override;
     void WaitForEventsOr(int timeoutMs, std::span<const int> alsoReadable) override;
@@ -90,6 +94,12 @@ private:
     bool preview_ = false;
     bool shown_ = false;
     bool iconsWanted_ = true;
+    // The player draws the icons itself (SetDrawsIcons was called), and whether it shows them.
+    bool iconLayer_ = false;
+    bool drawsIcons_ = false;
+    std::function<void(const HostInput&)> input_;
+    // Whether the window should sit below the icon program's window now.
+    bool WantsBelowIcons() const { return iconLayer_ ? !drawsIcons_ : iconsWanted_; }
 };
 
 }  // namespace lumetra

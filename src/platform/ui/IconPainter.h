@@ -1,0 +1,48 @@
+#pragma once
+// Paints the desktop icons (picture and label) into a picture of the screen's size, which the
+// player draws over its scene. The toolkit of the target system implements it (platform/gtk:
+// the user's icon theme, Pango labels); nothing here names a toolkit type.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+// One icon: the cell's top-left corner in the picture, the label (UTF-8), the icon (a theme
+// name or an absolute path; empty or unknown names get a generic file picture).
+struct IconPaintItem {
+    int x = 0, y = 0;
+    std::string label;
+    std::string iconName;
+    bool isDirectory = false;
+    bool selected = false;
+};
+
+struct IconPaintStyle {
+    int iconSize = 48;    // the picture's side in pixels
+    int cellWidth = 96;   // labels wrap at this width, centred under the picture
+    int labelLines = 2;   // longer labels end in an ellipsis (the selected one shows whole)
+};
+
+// A picture in the texture's A8R8G8B8 layout (bytes B, G, R, A; alpha not premultiplied),
+// rows top first, tightly packed. Transparent wherever no icon is.
+struct IconPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+};
+
+class IconPainter {
+public:
+    virtual ~IconPainter() = default;
+    // The pictures of the icon theme are looked up once per name and size and kept.
+    virtual IconPicture Paint(int width, int height, std::span<const IconPaintItem> items,
+                              const IconPaintStyle& style) = 0;
+};
+
+// Null when the toolkit cannot paint (the player then draws no icons).
+std::unique_ptr<IconPainter> CreateIconPainter();
+
+}  // namespace lumetra
