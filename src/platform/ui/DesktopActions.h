@@ -1,0 +1,34 @@
+#pragma once
+// What the desktop icons do with the files they show, through the desktop's own services:
+// opening with the default application, the application chooser, the trash, renaming, and the
+// popup menus of the icons and of empty desktop. The toolkit of the target system implements
+// it (platform/gtk); nothing here names a toolkit type. All on the player's one thread.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lumetra {
+
+// Opens a file (its path as bytes) with the desktop's default application for its type. A
+// launcher (.desktop) is started only when `trusted` (executable and marked trusted, as file
+// managers require); an untrusted one is not run (false, with the reason in *error).
+bool OpenDesktopFile(const std::string& path, bool isLauncher, bool trusted, std::string* error);
+// The desktop's "open with" chooser for the file; the chosen application opens it.
+void ChooseApplicationFor(const std::string& path);
+// Moves the file to the user's trash; false, with the reason in *error, when it cannot.
+bool MoveFileToTrash(const std::string& path, std::string* error);
+// Asks for a new name (a small dialog showing the old one) and renames the file in its
+// folder; a name with a '/' or an existing name is refused with a message.
+void AskToRename(const std::string& path, const std::string& shownName);
+
+struct PopupEntry {
+    std::string label;  // empty: a separator
+    std::function<void()> run;
+    bool sensitive = true;
+};
+// A popup menu at (x, y) of the screen; the chosen entry runs later, from the toolkit's
+// dispatch. Replaces a popup still open.
+void ShowPopupMenu(int x, int y, std::vector<PopupEntry> entries);
+
+}  // namespace lumetra
