@@ -57,8 +57,11 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         e["show"] = family;
         e["show"].insert({"lights", "effects", "particles", "objects3d", "sound"});
         e["shell"] = {"base", "platform/posix", "platform/ui"};
+        // The desktop icon layer's logic: the folder's items come through platform/ui's
+        // interface, files through platform/posix.
+        e["desktop"] = {"base", "platform/posix", "platform/ui"};
         e["player"] = {"base", "document", "params", "scene", "lights", "effects", "particles",
-                       "objects3d", "sound", "show", "shell"};
+                       "objects3d", "sound", "show", "shell", "desktop"};
         e["player"].insert(kPlatformInterfaces.begin(), kPlatformInterfaces.end());
         return e;
     }();
