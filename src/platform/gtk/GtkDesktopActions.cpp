@@ -24,15 +24,9 @@ bool HasToolkit() {
 
 }  // namespace
 
-bool OpenDesktopFile(const std::string& path, bool isLauncher, bool trusted, std::string* error) {
+bool OpenDesktopFile(const std::string& path, OpenHow how, std::string* error) {
     GError* gerror = nullptr;
-    if (isLauncher) {
-        // A launcher runs its Exec line: only a trusted one (the user made it executable and,
-        // where the desktop keeps that mark, trusted it), as file managers do.
-        if (!trusted) {
-            *error = "the launcher is not trusted (not executable or not marked trusted); it is not run";
-            return false;
-        }
+    if (how == OpenHow::RunLauncher) {
         GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
         if (!info) {
             *error = "the launcher cannot be read";
@@ -44,11 +38,23 @@ bool OpenDesktopFile(const std::string& path, bool isLauncher, bool trusted, std
         return ok;
     }
     GFile* file = g_file_new_for_path(path.c_str());
-    gchar* uri = g_file_get_uri(file);
+    gboolean ok = FALSE;
+    if (how == OpenHow::AsText) {
+        GAppInfo* app = g_app_info_get_default_for_type("text/plain", FALSE);
+        if (app) {
+            GList files{file, nullptr, nullptr};
+            ok = g_app_info_launch(app, &files, nullptr, &gerror);
+            g_object_unref(app);
+        } else {
+            *error = "no application opens text files";
+        }
+    } else {
+        gchar* uri = g_file_get_uri(file);
+        ok = g_app_info_launch_default_for_uri(uri, nullptr, &gerror);
+        g_free(uri);
+    }
     g_object_unref(file);
-    const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &gerror);
-    g_free(uri);
-    if (!ok) *error = TakeMessage(gerror);
+    if (!ok && gerror) *error = TakeMessage(gerror);
     return ok;
 }
 

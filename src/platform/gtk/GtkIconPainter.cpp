@@ -41,11 +41,10 @@ public:
     GtkIconPainter& operator=(const GtkIconPainter&) = delete;
 
     IconPicture Paint(int width, int height, std::span<const IconPaintItem> items,
-                      const IconPaintStyle& style) override {
+                      const IconPaintStyle& style, const IconPaintRect& band) override {
         IconPicture picture;
         if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return picture;
         const int iconSize = std::clamp(style.iconSize, 8, 512);
-        const int cellWidth = std::clamp(style.cellWidth, iconSize, 2048);
         const int lines = std::clamp(style.labelLines, 1, 10);
         if (iconSize != cachedSize_) {
             ClearCache();
@@ -59,45 +58,63 @@ public:
         pango_font_description_free(font);
         pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_width(layout, (cellWidth - 4) * PANGO_SCALE);
 
         for (const IconPaintItem& item : items) {
-            if (item.x >= width || item.y >= height || item.x + cellWidth <= 0) continue;
-            // A label the model let through as bytes is still shown, its bad bytes replaced.
-            gchar* text = g_utf8_make_valid(item.label.c_str(), static_cast<gssize>(item.label.size()));
+            if (item.icon.x >= width || item.icon.y >= height || item.label.x + item.label.width <= 0 ||
+                item.label.y + item.label.height <= 0)
+                continue;
+            const int labelWidth = std::max(item.label.width, 8);
+            pango_layout_set_width(layout, labelWidth * PANGO_SCALE);
+            // A label that is not UTF-8 is still shown, its bad bytes replaced.
+            gchar* text = g_utf8_make_valid(item.text.c_str(), static_cast<gssize>(item.text.size()));
             pango_layout_set_text(layout, text, -1);
             g_free(text);
-            pango_layout_set_ellipsize(layout, item.selected ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
-            pango_layout_set_height(layout, item.selected ? -1000 : -lines);
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            // A selected label shows more of itself (at most five lines: a 4,000-character
+            // name would cover the screen).
+            pango_layout_set_height(layout, item.selected ? -std::max(lines, 5) : -lines);
             int textWidth = 0, textHeight = 0;
             pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
-            const double iconX = item.x + (cellWidth - iconSize) / 2.0;
-            const double iconY = item.y + 4;
-            const double labelY = iconY + iconSize + 4;
-            const double labelX = item.x + 2;
+            const double labelX = item.label.x + (labelWidth - textWidth) / 2.0;
+            const double labelY = item.label.y;
             if (item.selected) {
-                RoundedRect(cr, item.x + 1, item.y + 1, cellWidth - 2, labelY + textHeight + 3 - item.y - 1, 5);
-                cairo_set_source_rgba(cr, 0.24, 0.48, 0.86, 0.55);
+                RoundedRect(cr, item.icon.x - 4, item.icon.y - 3, iconSize + 8, iconSize + 6, 4);
+                RoundedRect(cr, labelX - 3, labelY - 1, textWidth + 6, textHeight + 2, 4);
+                cairo_set_source_rgba(cr, 0.24, 0.48, 0.86, 0.6);
                 cairo_fill(cr);
+            }
+            if (item.focused) {
+                cairo_set_line_width(cr, 1);
+                RoundedRect(cr, labelX - 3.5, labelY - 1.5, textWidth + 7, textHeight + 3, 4);
+                cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+                cairo_stroke(cr);
             }
             if (GdkPixbuf* pixbuf = Icon(item, iconSize)) {
                 const int pw = gdk_pixbuf_get_width(pixbuf), ph = gdk_pixbuf_get_height(pixbuf);
-                gdk_cairo_set_source_pixbuf(cr, pixbuf, iconX + (iconSize - pw) / 2.0,
-                                            iconY + (iconSize - ph) / 2.0);
+                gdk_cairo_set_source_pixbuf(cr, pixbuf, item.icon.x + (iconSize - pw) / 2.0,
+                                            item.icon.y + (iconSize - ph) / 2.0);
                 cairo_paint(cr);
             } else {
                 // No theme at all: a plain sheet still shows where the item is.
-                RoundedRect(cr, iconX + iconSize * 0.2, iconY, iconSize * 0.6, iconSize, 3);
+                RoundedRect(cr, item.icon.x + iconSize * 0.2, item.icon.y, iconSize * 0.6, iconSize, 3);
                 cairo_set_source_rgba(cr, 0.93, 0.93, 0.93, 1);
                 cairo_fill(cr);
             }
             // The shadow first, then the white text over it.
             cairo_set_source_rgba(cr, 0, 0, 0, 0.85);
-            cairo_move_to(cr, labelX + 1, labelY + 1);
+            cairo_move_to(cr, item.label.x + 1, labelY + 1);
             pango_cairo_show_layout(cr, layout);
             cairo_set_source_rgba(cr, 1, 1, 1, 1);
-            cairo_move_to(cr, labelX, labelY);
+            cairo_move_to(cr, item.label.x, labelY);
             pango_cairo_show_layout(cr, layout);
+        }
+        if (band.width > 0 && band.height > 0) {
+            cairo_rectangle(cr, band.x + 0.5, band.y + 0.5, band.width - 1, band.height - 1);
+            cairo_set_source_rgba(cr, 0.35, 0.6, 0.95, 0.3);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgba(cr, 0.35, 0.6, 0.95, 0.9);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
         }
         g_object_unref(layout);
         cairo_destroy(cr);
@@ -147,6 +164,8 @@ private:
     // specific first), else a generic folder or file; null when the theme has none of them.
     GdkPixbuf* Icon(const IconPaintItem& item, int size) {
         if (GdkPixbuf* p = Lookup(item.iconName, size)) return p;
+        for (const std::string& name : item.iconFallbacks)
+            if (GdkPixbuf* p = Lookup(name, size)) return p;
         return Lookup(item.isDirectory ? "folder" : "text-x-generic", size);
     }
     GdkPixbuf* Lookup(const std::string& name, int size) {

@@ -10,10 +10,12 @@
 
 namespace lumetra {
 
-// Opens a file (its path as bytes) with the desktop's default application for its type. A
-// launcher (.desktop) is started only when `trusted` (executable and marked trusted, as file
-// managers require); an untrusted one is not run (false, with the reason in *error).
-bool OpenDesktopFile(const std::string& path, bool isLauncher, bool trusted, std::string* error);
+// How a file is opened: with the default application of its type; a trusted launcher run;
+// as text, with the default application of "text/plain" (an untrusted launcher: the default
+// for launchers could be one that runs them).
+enum class OpenHow { DefaultApplication, RunLauncher, AsText };
+// Opens a file (its path as bytes); false, with the reason in *error, when nothing opened it.
+bool OpenDesktopFile(const std::string& path, OpenHow how, std::string* error);
 // The desktop's "open with" chooser for the file; the chosen application opens it.
 void ChooseApplicationFor(const std::string& path);
 // Moves the file to the user's trash; false, with the reason in *error, when it cannot.

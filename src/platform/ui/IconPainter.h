@@ -11,20 +11,26 @@
 
 namespace lumetra {
 
-// One icon: the cell's top-left corner in the picture, the label (UTF-8), the icon (a theme
-// name or an absolute path; empty or unknown names get a generic file picture).
+struct IconPaintRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// One icon: where its picture and its label go in the picture (the grid's rectangles), the
+// label (UTF-8), the icon (a theme name or an absolute path, then further theme names; none
+// found gives a generic file or folder picture).
 struct IconPaintItem {
-    int x = 0, y = 0;
-    std::string label;
+    IconPaintRect icon, label;
+    std::string text;
     std::string iconName;
+    std::vector<std::string> iconFallbacks;
     bool isDirectory = false;
     bool selected = false;
+    bool focused = false;  // the keyboard's item: a thin frame
 };
 
 struct IconPaintStyle {
     int iconSize = 48;    // the picture's side in pixels
-    int cellWidth = 96;   // labels wrap at this width, centred under the picture
-    int labelLines = 2;   // longer labels end in an ellipsis (the selected one shows whole)
+    int labelLines = 2;   // longer labels end in an ellipsis (a selected one shows whole)
 };
 
 // A picture in the texture's A8R8G8B8 layout (bytes B, G, R, A; alpha not premultiplied),
@@ -38,8 +44,9 @@ class IconPainter {
 public:
     virtual ~IconPainter() = default;
     // The pictures of the icon theme are looked up once per name and size and kept.
+    // band: the rubber band being dragged, drawn over the icons (width 0: none).
     virtual IconPicture Paint(int width, int height, std::span<const IconPaintItem> items,
-                              const IconPaintStyle& style) = 0;
+                              const IconPaintStyle& style, const IconPaintRect& band = {}) = 0;
 };
 
 // Null when the toolkit cannot paint (the player then draws no icons).

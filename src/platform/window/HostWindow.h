@@ -100,6 +100,9 @@ public:
     // covers it like any other. Called once the icon layer exists; before, the icon program's
     // icons are shown as IconsShown describes.
     virtual void SetDrawsIcons(bool /*drawn*/) {}
+    // The class (WM_CLASS) of the desktop icon program's window, lower case ("pcmanfm",
+    // "xfdesktop"); empty when none is seen. Its icons' places are kept where it keeps them.
+    virtual std::string IconProgramClass() { return {}; }
     // Pointer and keyboard input on the first window goes to `handler` from PollEvent (the
     // events are asked for the desktop window only).
     virtual void SetInputHandler(std::function<void(const HostInput&)> /*handler*/) {}

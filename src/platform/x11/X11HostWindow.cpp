@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -693,6 +694,21 @@ void X11HostWindow::SetDrawsIcons(bool drawn) {
     if (preview_) return;
     KeepStacking(true);
     impl_->coverCheckPending = true;  // the icon window may cover ours now, or no longer
+}
+
+std::string X11HostWindow::IconProgramClass() {
+    if (preview_ || impl_->lost) return {};
+    Display* d = impl_->display;
+    const Stacking s = ReadStacking(d, impl_->window);
+    if (s.icons < 0) return {};
+    x11::ErrorTrap trap(d);
+    XClassHint hint{};
+    if (!XGetClassHint(d, s.iconClient, &hint)) return {};
+    std::string name = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 void X11HostWindow::SetInputHandler(std::function<void(const HostInput&)> handler) {

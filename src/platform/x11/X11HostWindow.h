@@ -60,6 +60,7 @@ public:
     bool ToggleIcons() override;
 
     void SetDrawsIcons(bool drawn) override;
+    std::string IconProgramClass() override;
     void SetInputHandler(std::function<void(const HostInput&)> handler) override;
     bool ForwardToRoot(const HostInput& press) override;
 
