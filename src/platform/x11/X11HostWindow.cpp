@@ -656,7 +656,10 @@ void X11HostWindow::KeepStacking(bool requested) {
     impl_->ourFrame = s.ourFrame;
     impl_->iconFrame = s.iconFrame;
     if (s.icons < 0 || s.ours < 0) return;
-    const bool below = WantsBelowIcons();
+    // Without a window manager nothing keeps other windows above ours: directly above the
+    // icon window could be above ordinary windows under it, so the window stays at the very
+    // bottom (and an opaque icon window then hides the scene) whatever the icons do.
+    const bool below = WantsBelowIcons() || !HasWindowManager(d);
     bool wrong = below ? s.ours > s.icons : s.ours < s.icons;
     if (!wrong) return;
     // An icon program that itself keeps going to the bottom would make the two windows chase
