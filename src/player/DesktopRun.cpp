@@ -242,6 +242,10 @@ public:
             std::cerr << "lumetra: " << presented_ << " frames presented, "
                       << static_cast<double>(presented_ - 1) / since.count()
                       << " a second after the first\n";
+            if (icons_) {
+                std::cerr << "lumetra: desktop icons painted " << icons_->Paints() << " and uploaded "
+                          << icons_->Layer().Uploads() << " time(s)\n";
+            }
             const FrameIntervalSummary s = intervals_.Summary();
             std::cerr << "lumetra: frame interval " << s.meanMs << " ms on average, standard deviation "
                       << s.deviationMs << " ms, 99th percentile " << s.p99Ms << " ms, longest "

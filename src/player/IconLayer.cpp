@@ -38,6 +38,9 @@ void IconLayer::Draw(Device& device, DS_SlideShow_Light& root, bool smooth) {
     device.SetSamplerState(0, D3DSAMP_MINFILTER, filter);
     device.SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
     root.DrawIconQuad(quad_);
+    // Not left bound: the device would keep the default-pool texture alive, and a reset
+    // (a screen size change) is refused while it lives.
+    device.SetTexture(0, nullptr);
     device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
 }
