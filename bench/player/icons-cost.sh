@@ -19,7 +19,7 @@ mkdir -p "$XDG_CONFIG_HOME/Quillfern/Lumetra Maker" "$HOME/Desktop"
 printf 'Show dialog=0\n"Sleep time"=0\n' >"$XDG_CONFIG_HOME/Quillfern/Lumetra Maker/settings"
 for i in $(seq -w 1 50); do echo "$i" >"$HOME/Desktop/file $i.txt"; done
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 until [[ -s "$work/display" && $(wc -l <"$work/display") -ge 1 ]]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")" XDG_SESSION_TYPE=x11
@@ -36,6 +36,10 @@ for round in $(seq "$rounds"); do
         "$player" "${args[@]}" 2>"$work/$mode.log" &
         pid=$!
         sleep 3                           # start-up is not counted
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "lumetra ($mode) ended at start-up: $(cat "$work/$mode.log")"
+            exit 1
+        fi
         c0=$(cpu "$pid")
         sleep "$seconds"
         c1=$(cpu "$pid")

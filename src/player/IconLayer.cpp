@@ -26,14 +26,25 @@ void IconLayer::Draw(Device& device, DS_SlideShow_Light& root, bool smooth) {
                                         D3DPOOL_DEFAULT);
         if (!texture_) return;
         quad_.texture = texture_;
-        quad_.SetRect(0, 0, static_cast<float>(width), static_cast<float>(height), 0xFFFFFFFF);
         pending_ = true;
     }
     if (pending_) {
         texture_->Replace(picture_.bgra);
         pending_ = false;
         ++uploads_;
+        // Only the part holding icons is drawn over the scene: a screen-sized blend costs a
+        // software renderer much of a frame, and the icons take a few columns of it.
+        const IconPaintRect& u = picture_.used;
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        const float l = static_cast<float>(u.x), t = static_cast<float>(u.y);
+        const float r = static_cast<float>(u.x + u.width), b = static_cast<float>(u.y + u.height);
+        quad_.vertices = {{{l, b, 0, 1, 0xFFFFFFFF, l / w, b / h},
+                           {l, t, 0, 1, 0xFFFFFFFF, l / w, t / h},
+                           {r, b, 0, 1, 0xFFFFFFFF, r / w, b / h},
+                           {r, t, 0, 1, 0xFFFFFFFF, r / w, t / h}}};
+        quad_.Changed();
     }
+    if (picture_.used.width <= 0 || picture_.used.height <= 0) return;  // nothing to show
     const DWORD filter = smooth ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     device.SetSamplerState(0, D3DSAMP_MINFILTER, filter);
     device.SetSamplerState(0, D3DSAMP_MAGFILTER, filter);

@@ -127,6 +127,7 @@ public:
         picture.bgra.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
+        int left = width, top = height, right = -1, bottom = -1;
         for (int y = 0; y < height; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
             uint8_t* out = picture.bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
@@ -134,6 +135,10 @@ public:
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
                 if (a == 0) continue;  // already zero
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
                 uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
                 if (a != 255) {
                     r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
@@ -147,6 +152,7 @@ public:
             }
         }
         cairo_surface_destroy(surface);
+        if (right >= 0) picture.used = {left, top, right - left + 1, bottom - top + 1};
         return picture;
     }
 

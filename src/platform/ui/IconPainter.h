@@ -38,6 +38,9 @@ struct IconPaintStyle {
 struct IconPicture {
     int width = 0, height = 0;
     std::vector<uint8_t> bgra;
+    // The smallest rectangle holding every pixel that is not fully transparent (width 0:
+    // none); only this part needs drawing over the scene.
+    IconPaintRect used;
 };
 
 class IconPainter {

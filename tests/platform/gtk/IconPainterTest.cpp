@@ -46,8 +46,19 @@ TEST(IconPainter, PaintsIconsAndShadowedLabelsOnTransparency) {
     ASSERT_EQ(p.width, 400);
     ASSERT_EQ(p.bgra.size(), 400u * 300u * 4u);
 
-    // Nothing outside the cells.
+    // Nothing outside the cells; the used rectangle (all that is drawn over the scene) holds
+    // both icons and no more.
     EXPECT_EQ(CountIf(p, 120, 0, 400, 300, [](Px q) { return q.a != 0; }), 0);
+    int outside = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (At(p, x, y).a != 0 && (x < p.used.x || y < p.used.y || x >= p.used.x + p.used.width ||
+                                        y >= p.used.y + p.used.height))
+                ++outside;
+    EXPECT_EQ(outside, 0);
+    EXPECT_LE(p.used.x + p.used.width, 120);
+    EXPECT_GE(p.used.y + p.used.height, items[1].label.y + 10);
+    EXPECT_LE(p.used.y + p.used.height, items[1].label.y + items[1].label.height + 4);
     // A picture (the theme's, or the plain sheet without a theme) in each icon square.
     for (const auto& item : items)
         EXPECT_GT(CountIf(p, item.icon.x, item.icon.y, item.icon.x + 48, item.icon.y + 48,
@@ -88,6 +99,7 @@ TEST(IconPainter, HostileItemsStayInTheirCells) {
                           [](Px q) { return q.a > 200; }), 100) << item.text.substr(0, 10);
     // Sizes no texture can have give an empty picture.
     EXPECT_TRUE(painter->Paint(0, 10, items, IconPaintStyle{}).bgra.empty());
+    EXPECT_EQ(painter->Paint(50, 50, {}, IconPaintStyle{}).used.width, 0);  // nothing to draw
     EXPECT_TRUE(painter->Paint(100000, 10, items, IconPaintStyle{}).bgra.empty());
 }
 
