@@ -230,6 +230,8 @@ public:
         if (!icons_) return;
         icons_->SetShown(!icons_->Shown());
         host_.SetDrawsIcons(icons_->Shown());
+        settings_.WriteSetting(kShowDesktopIconsName, icons_->Shown() ? 1 : 0);
+        if (playing_ && !covered_) RunFrame();
     }
     void SetIconSmoothing(bool smooth) { iconSmoothing_ = smooth; }
     uint64_t IconUploads() const { return icons_ ? icons_->Layer().Uploads() : 0; }
@@ -409,7 +411,8 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     }
     // The dialog, the tray icon and the notification before the window shows: a shown window
     // is a player that has started.
-    if (!options.noIcons) player.OpenIcons(true);
+    if (!options.noIcons)
+        player.OpenIcons(settings.ReadSetting(kShowDesktopIconsName, kShowDesktopIconsDefault) != 0);
     if (controls) {
         DesktopControls::Player calls{[&player](int mode) { player.SetPicturePosition(mode); },
                                       [&player](uint32_t volume, bool mute) { player.ApplySound(volume, mute); },

@@ -219,7 +219,7 @@ protected:
 
     // Starts the window manager and the icon program, waits for the icon program's desktop
     // window, then starts the player and waits until it stands above it.
-    void StartDesktop(const std::string& manager, const std::string& icons) {
+    void StartDesktop(const std::string& manager, const std::string& icons, bool expectScene = true) {
         Spawn({manager}, dir / "manager.log");
         ASSERT_TRUE(WaitFor([&] {
             Atom type = 0;
@@ -239,6 +239,7 @@ protected:
             << icons << " showed no desktop window: " << ReadText(dir / "icons.log");
         std::this_thread::sleep_for(500ms);  // its first drawing
         Spawn({LUMETRA_BIN_DIR "/lumetra", "--no-tray", (dir / "scene.lumetra").string()}, dir / "player.log");
+        if (!expectScene) return;
         ASSERT_TRUE(WaitFor([&] { return Pixel(screenW / 2, screenH / 2) == kSceneColour; }, 20000ms))
             << "the scene is not seen over " << icons << ": " << std::hex << Pixel(screenW / 2, screenH / 2)
             << "\n" << ReadText(dir / "player.log");
@@ -349,6 +350,16 @@ TEST_F(DesktopIcons, OverXfdesktopTheSceneAndTheIconsShowAndEnterOpens) {
         const auto places = MakeXfdesktopStore(store, desktop.string())->Read(Grid());
         return places.contains("notes.txt") && places.at("notes.txt") == target;
     })) << store << ":\n" << ReadText(store);
+}
+
+// "Show desktop icons" off (stored): the player stays below the icon program's window as
+// before the player drew icons, and the icon program's own desktop is what shows.
+TEST_F(DesktopIcons, WithTheIconsOffTheIconProgramsDesktopShows) {
+    std::ofstream(dir / "config/Quillfern/Lumetra Maker/settings", std::ios::app) << "Show desktop icons=0\n";
+    StartDesktop("openbox", "pcmanfm", false);
+    ASSERT_TRUE(WaitFor([&] { return !WindowsOfClass("KRZManager").empty(); }, 20000ms));
+    std::this_thread::sleep_for(2s);  // its first frames, had it been shown
+    EXPECT_NE(Pixel(screenW / 2, screenH / 2), kSceneColour);
 }
 
 }  // namespace
