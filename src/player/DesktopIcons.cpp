@@ -85,8 +85,37 @@ void DesktopIcons::Update() {
         if (store_ && layout_.NeedsStoreRead(items.size()))
             layout_.SetStoredPlaces(store_->Read(layout_.Grid()));
         layout_.Sync(std::move(items));
+        PlaceDropped();
     }
     if (!paintedGeneration_ || *paintedGeneration_ != layout_.Generation()) Paint();
+}
+
+void DesktopIcons::OnDrop(const std::vector<std::string>& uris, int x, int y) {
+    if (!shown_) return;
+    Cell cell = layout_.Grid().Snap(x - layout_.Grid().CellWidth() / 2, y - layout_.Grid().CellHeight() / 2);
+    for (const std::string& uri : uris) {
+        std::string name, error;
+        if (!services_.copy(uri, folder_->Path(), &name, &error)) {
+            std::cerr << "lumetra: the dropped " << uri << " was not copied: " << error << "\n";
+            continue;
+        }
+        pendingDrops_[name] = cell;
+        if (auto next = layout_.Grid().NextInOrder(cell)) cell = *next;
+    }
+    PlaceDropped();
+}
+
+void DesktopIcons::PlaceDropped() {
+    std::vector<std::string> placed;
+    for (auto it = pendingDrops_.begin(); it != pendingDrops_.end();) {
+        if (auto index = layout_.IndexOf(it->first)) {
+            if (layout_.MoveItem(*index, it->second)) placed.push_back(it->first);
+            it = pendingDrops_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    StorePlaces(placed);
 }
 
 void DesktopIcons::Paint() {

@@ -6,6 +6,7 @@
 // the grid (the places written to the icon program's store), the icon and desktop menus.
 
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,10 @@ public:
         // The empty desktop's menu entries (the tray menu's), shown when the window manager
         // takes no root-window press; none: nothing is shown.
         std::function<std::vector<PopupEntry>()> desktopMenu;
+        // Copies a dropped file into the folder (tests replace it).
+        std::function<bool(const std::string& uri, const std::string& folder, std::string* name,
+                           std::string* error)>
+            copy = CopyIntoFolder;
     };
 
     // The folder at `folderPath` on a screen of `screen`'s size; `store` keeps the places
@@ -49,6 +54,10 @@ public:
     // the window manager (false when none took it).
     void OnInput(const HostInput& input, const std::function<bool(const HostInput&)>& forwardToRoot);
 
+    // Files dropped by another program at (x, y): copied into the folder, and each placed at
+    // the drop's cell (or the nearest free one) once the folder shows it.
+    void OnDrop(const std::vector<std::string>& uris, int x, int y);
+
     IconLayer& Layer() { return layer_; }
     const IconLayout& Layout() const { return layout_; }
     // How many times the icons were painted (the frame-cost check: none while nothing changes).
@@ -64,6 +73,7 @@ private:
     void ItemMenu(const HostInput& at);
     std::string PathOf(const std::string& fileName) const;
     void StorePlaces(const std::vector<std::string>& names);
+    void PlaceDropped();
 
     std::unique_ptr<DesktopFolder> folder_;
     std::unique_ptr<IconPainter> painter_;
@@ -92,6 +102,8 @@ private:
     std::optional<size_t> lastClickItem_;
     unsigned long lastClickMs_ = 0;
     int dragDx_ = 0, dragDy_ = 0;
+    // Dropped files not yet seen in the folder, and the cell each was dropped on.
+    std::map<std::string, Cell> pendingDrops_;
 };
 
 // Presses on one item this close in time (ms) make a double-click.

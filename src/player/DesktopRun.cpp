@@ -223,6 +223,9 @@ public:
             icons_->OnInput(in, [this](const HostInput& press) { return host_.ForwardToRoot(press); });
             if (playing_ && !covered_) RunFrame();  // the answer to a click shows at once
         });
+        host_.SetDropHandler([this](const std::vector<std::string>& uris, int x, int y) {
+            if (icons_) icons_->OnDrop(uris, x, y);
+        });
     }
     bool HasIcons() const { return icons_ != nullptr; }
     bool IconsShown() const { return icons_ && icons_->Shown(); }

@@ -262,5 +262,39 @@ TEST_F(DesktopIconsView, EmptyDesktopBandsSelectsAndRightClickGoesToTheWindowMan
     EXPECT_TRUE(Selected().empty());
 }
 
+TEST_F(DesktopIconsView, DroppedFilesAreCopiedAndPlacedWhereTheyWereDropped) {
+    std::vector<std::string> copied;
+    DesktopIcons::Services services;
+    services.copy = [&](const std::string& uri, const std::string&, std::string* name, std::string* error) {
+        if (uri.rfind("file:", 0) != 0) {
+            *error = "refused";
+            return false;
+        }
+        *name = uri.substr(uri.rfind('/') + 1);
+        copied.push_back(*name);
+        return true;
+    };
+    auto folder = std::make_unique<FakeFolder>(std::vector<DesktopItem>{File("a.txt")});
+    FakeFolder* f = folder.get();
+    auto store = std::make_unique<FakeStore>();
+    FakeStore* s = store.get();
+    DesktopIcons view(std::move(folder), std::make_unique<CountingPainter>(), std::move(store),
+                      HostRect{0, 0, 800, 600}, services);
+    view.Update();
+    const DesktopRect target = view.Layout().Grid().CellRect(Cell{3, 2});
+    view.OnDrop({"file:///elsewhere/x.txt", "http://example.invalid/y.txt", "file:///elsewhere/z.txt"},
+                target.x + 10, target.y + 10);
+    EXPECT_EQ(copied, (std::vector<std::string>{"x.txt", "z.txt"}));
+    // The folder's watch then shows them: each at the drop's cell, the next after it.
+    f->items_.push_back(File("x.txt"));
+    f->items_.push_back(File("z.txt"));
+    f->changed_ = true;
+    view.Update();
+    EXPECT_EQ(view.Layout().CellOf(*view.Layout().IndexOf("x.txt")), (Cell{3, 2}));
+    EXPECT_EQ(view.Layout().CellOf(*view.Layout().IndexOf("z.txt")), (Cell{3, 3}));
+    EXPECT_TRUE(s->written.contains("x.txt"));
+    EXPECT_TRUE(s->written.contains("z.txt"));
+}
+
 }  // namespace
 }  // namespace lumetra

@@ -128,6 +128,54 @@ void AskToRename(const std::string& path, const std::string& shownName) {
     gtk_widget_show_all(dialog);
 }
 
+bool CopyIntoFolder(const std::string& uri, const std::string& folder, std::string* copiedName,
+                    std::string* error) {
+    if (!g_str_has_prefix(uri.c_str(), "file:")) {
+        *error = "only local files are copied";
+        return false;
+    }
+    GFile* source = g_file_new_for_uri(uri.c_str());
+    GFile* target = g_file_new_for_path(folder.c_str());
+    bool ok = false;
+    char* base = g_file_get_basename(source);
+    GFile* parent = g_file_get_parent(source);
+    if (!base || !*base || g_strcmp0(base, "/") == 0) {
+        *error = "the address names no file";
+    } else if (parent && g_file_equal(parent, target)) {
+        *error = "the file is in the desktop folder already";
+    } else if (g_file_query_file_type(source, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr) ==
+               G_FILE_TYPE_DIRECTORY) {
+        *error = "folders are not copied";
+    } else {
+        const std::string name = base;
+        const size_t dot = name.rfind('.');
+        const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+        for (int n = 1; n <= 100 && !ok; ++n) {
+            const std::string candidate = n == 1 ? name : stem + " (" + std::to_string(n) + ")" + ext;
+            GFile* to = g_file_get_child(target, candidate.c_str());
+            GError* gerror = nullptr;
+            ok = g_file_copy(source, to, static_cast<GFileCopyFlags>(G_FILE_COPY_NOFOLLOW_SYMLINKS),
+                             nullptr, nullptr, nullptr, &gerror);
+            g_object_unref(to);
+            if (ok) {
+                *copiedName = candidate;
+            } else if (!g_error_matches(gerror, G_IO_ERROR, G_IO_ERROR_EXISTS)) {
+                *error = TakeMessage(gerror);
+                break;
+            } else {
+                g_error_free(gerror);
+            }
+        }
+        if (!ok && error->empty()) *error = "no free name in the folder";
+    }
+    g_free(base);
+    if (parent) g_object_unref(parent);
+    g_object_unref(source);
+    g_object_unref(target);
+    return ok;
+}
+
 namespace {
 
 struct PopupState {

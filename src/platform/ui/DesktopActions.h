@@ -24,6 +24,13 @@ bool MoveFileToTrash(const std::string& path, std::string* error);
 // folder; a name with a '/' or an existing name is refused with a message.
 void AskToRename(const std::string& path, const std::string& shownName);
 
+// Copies a dropped file (a local `file:` address; others are refused: nothing is fetched from
+// elsewhere) into `folder`, under its own name or, when that is taken, "name (2)" and so on;
+// nothing is ever overwritten and links are copied as links. The name it got goes to
+// *copiedName. A folder is refused (its contents would be copied one by one).
+bool CopyIntoFolder(const std::string& uri, const std::string& folder, std::string* copiedName,
+                    std::string* error);
+
 struct PopupEntry {
     std::string label;  // empty: a separator
     std::function<void()> run;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/render/GlContext.h"
 
@@ -106,6 +107,11 @@ public:
     // Pointer and keyboard input on the first window goes to `handler` from PollEvent (the
     // events are asked for the desktop window only).
     virtual void SetInputHandler(std::function<void(const HostInput&)> /*handler*/) {}
+    // Files dropped on the first window by another program (drag and drop, `text/uri-list`):
+    // their addresses and where they were dropped, from PollEvent. Setting a handler makes the
+    // window accept drops.
+    virtual void SetDropHandler(
+        std::function<void(const std::vector<std::string>& uris, int x, int y)> /*handler*/) {}
     // A button press on empty desktop goes to the window manager as a press on the root window
     // (where its root menu is); false when there is no such window manager or no display.
     virtual bool ForwardToRoot(const HostInput& /*press*/) { return false; }

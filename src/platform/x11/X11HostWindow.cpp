@@ -51,6 +51,19 @@ std::vector<HostRect> ChooseScreens(const std::vector<MonitorInfo>& monitors, co
     return screens;
 }
 
+std::vector<std::string> ParseUriList(std::string_view text) {
+    std::vector<std::string> uris;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (line.empty() || line[0] == '#') continue;
+        uris.emplace_back(line);
+    }
+    return uris;
+}
+
 bool IsWhollyCovered(const std::vector<WindowArea>& above, const HostRect& ours) {
     for (const WindowArea& w : above) {
         if (w.opaque && w.rect.x <= ours.x && w.rect.y <= ours.y &&
@@ -739,6 +752,99 @@ HostInput::Key KeyOf(KeySym sym) {
 
 }  // namespace
 
+void X11HostWindow::SetDropHandler(
+    std::function<void(const std::vector<std::string>& uris, int x, int y)> handler) {
+    drop_ = std::move(handler);
+    if (preview_ || impl_->lost) return;
+    // XdndAware: the protocol version we speak.
+    Display* d = impl_->display;
+    const Atom atom = GetAtom(d, "XdndAware");
+    const unsigned long version = 5;
+    XChangeProperty(d, impl_->window, atom, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&version), 1);
+    XFlush(d);
+}
+
+namespace {
+
+// Dropped data larger than this is refused (a list of file addresses is far smaller).
+constexpr long kMaxDropBytes = 1 << 20;
+
+void SendDndMessage(Display* d, Window to, Window from, const char* type, long l1, long l2, long l3,
+                    long l4) {
+    XEvent reply{};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.window = to;
+    reply.xclient.message_type = GetAtom(d, type);
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = static_cast<long>(from);
+    reply.xclient.data.l[1] = l1;
+    reply.xclient.data.l[2] = l2;
+    reply.xclient.data.l[3] = l3;
+    reply.xclient.data.l[4] = l4;
+    x11::ErrorTrap trap(d);  // the source may be gone
+    XSendEvent(d, to, False, NoEventMask, &reply);
+    XFlush(d);
+}
+
+}  // namespace
+
+bool X11HostWindow::HandleDnd(void* raw) {
+    XEvent& event = *static_cast<XEvent*>(raw);
+    Display* d = impl_->display;
+    const Window ours = impl_->window;
+    if (event.type == SelectionNotify) {
+        if (event.xselection.requestor != ours || event.xselection.selection != GetAtom(d, "XdndSelection"))
+            return false;
+        std::vector<std::string> uris;
+        if (event.xselection.property != None) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, ours, event.xselection.property, 0, kMaxDropBytes / 4, True,
+                                   AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+                data && format == 8 && after == 0)
+                uris = ParseUriList(std::string_view(reinterpret_cast<const char*>(data), count));
+            if (data) XFree(data);
+        }
+        const bool accepted = !uris.empty();
+        if (dndSource_)
+            SendDndMessage(d, dndSource_, ours, "XdndFinished", accepted ? 1 : 0,
+                           accepted ? static_cast<long>(GetAtom(d, "XdndActionCopy")) : 0, 0, 0);
+        dndSource_ = 0;
+        if (accepted && drop_) drop_(uris, dndX_, dndY_);
+        return true;
+    }
+    if (event.type != ClientMessage || event.xclient.window != ours || !drop_) return false;
+    const Atom type = event.xclient.message_type;
+    const Window source = static_cast<Window>(event.xclient.data.l[0]);
+    if (type == GetAtom(d, "XdndEnter")) {
+        dndSource_ = source;
+        return true;
+    }
+    if (type == GetAtom(d, "XdndPosition")) {
+        dndSource_ = source;
+        dndX_ = static_cast<int>((event.xclient.data.l[2] >> 16) & 0xFFFF) - rect_.x;
+        dndY_ = static_cast<int>(event.xclient.data.l[2] & 0xFFFF) - rect_.y;
+        // Accepted anywhere on the window, as a copy.
+        SendDndMessage(d, source, ours, "XdndStatus", 1, 0, 0, static_cast<long>(GetAtom(d, "XdndActionCopy")));
+        return true;
+    }
+    if (type == GetAtom(d, "XdndLeave")) {
+        dndSource_ = 0;
+        return true;
+    }
+    if (type == GetAtom(d, "XdndDrop")) {
+        if (source != dndSource_) return true;
+        XConvertSelection(d, GetAtom(d, "XdndSelection"), GetAtom(d, "text/uri-list"),
+                          GetAtom(d, "LUMETRA_DROP"), ours, static_cast<Time>(event.xclient.data.l[2]));
+        XFlush(d);
+        return true;
+    }
+    return false;
+}
+
 bool X11HostWindow::ForwardToRoot(const HostInput& press) {
     if (preview_ || impl_->lost) return false;
     Display* d = impl_->display;
@@ -825,8 +931,12 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
                 input_(in);
                 break;
             }
+            case SelectionNotify:
+                HandleDnd(&event);
+                break;
             case ClientMessage: {
                 if (impl_->ScreenOf(event.xclient.window) < 0 || event.xclient.format != 32) break;
+                if (HandleDnd(&event)) break;
                 long value = event.xclient.data.l[0];
                 if (event.xclient.message_type == impl_->wmProtocols &&
                     static_cast<Atom>(value) == impl_->wmDeleteWindow) {
