@@ -1,6 +1,7 @@
 #include "desktop/PositionStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <system_error>
@@ -279,11 +280,21 @@ std::unique_ptr<PositionStore> ChooseStore(const StoreContext& c) {
         }
         if (c.program == IconProgram::Xfdesktop && !c.desktopFolder.empty())
             return MakeXfdesktopStore(XfdesktopStorePath(c.configHome + "/xfce4/desktop",
-                                                         std::max(c.screen, 0), c.width, c.height),
+                                                         std::max(c.screen, 0),
+                                                         std::max(c.width - 16, 0),
+                                                         std::max(c.height - 16, 0)),
                                       c.desktopFolder);
     }
     if (c.settingsFolder.empty()) return nullptr;
     return MakeOwnStore(c.settingsFolder + "/desktop-icons");
+}
+
+IconProgram IconProgramOfWindowClass(std::string_view name) {
+    std::string lower(name);
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower == "pcmanfm") return IconProgram::Pcmanfm;
+    if (lower == "xfdesktop") return IconProgram::Xfdesktop;
+    return IconProgram::None;
 }
 
 std::string EscapeStoredName(std::string_view name) {

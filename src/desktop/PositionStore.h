@@ -60,15 +60,20 @@ struct StoreContext {
     std::string pcmanfmProfile = "default";   // pcmanfm --profile
     int monitor = 0;                          // pcmanfm's monitor number
     int screen = 0;                           // xfdesktop's screen number
-    int width = 0, height = 0;                // xfdesktop's icon area size
+    // The work area's size. xfdesktop names its file by its icon area, the work area less
+    // 16 px each way (seen: 1008x752 on a 1024x768 screen, 1264x1008 on 1280x1024).
+    int width = 0, height = 0;
 };
+
+// The icon program a desktop window's WM_CLASS names (its instance or class name, any case).
+IconProgram IconProgramOfWindowClass(std::string_view instanceOrClass);
 
 // The store that applies: the icon program's when one is seen, else our own.
 std::unique_ptr<PositionStore> ChooseStore(const StoreContext& context);
 
-// xfdesktop's file for a size: "icons.screen<n>-<W>x<H>.rc" in folder when it exists, else the
-// most recently written "icons.screen<n>-*.rc" there (the program falls back to one of an
-// earlier size), else the exact name (made by the first write).
+// xfdesktop's file for an icon area size: "icons.screen<n>-<W>x<H>.rc" in folder when it
+// exists, else the most recently written "icons.screen<n>-*.rc" there (the program falls back
+// to the latest one of another size), else the exact name (made by the first write).
 std::string XfdesktopStorePath(const std::string& folder, int screen, int width, int height);
 
 // Our own file's escaping of a name: '%', control bytes and spaces as %XX.

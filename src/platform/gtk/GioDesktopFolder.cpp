@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <map>
 
 #include "platform/posix/Files.h"
 #include "platform/ui/DesktopFolder.h"
@@ -93,8 +94,26 @@ bool ReadLauncher(const std::string& path, DesktopItem* item) {
     return ok;
 }
 
+// The theme names of a content type's icon, looked up once per listing: a folder of thousands
+// of files has few types.
+using IconCache = std::map<std::string, DesktopItem>;
+
+void SetTypeIcon(const std::string& contentType, IconCache* cache, DesktopItem* item) {
+    auto it = cache->find(contentType);
+    if (it == cache->end()) {
+        DesktopItem names;
+        if (GIcon* icon = g_content_type_get_icon(contentType.c_str())) {
+            SetThemedIcon(icon, &names);
+            g_object_unref(icon);
+        }
+        it = cache->emplace(contentType, std::move(names)).first;
+    }
+    item->iconName = it->second.iconName;
+    item->iconFallbacks = it->second.iconFallbacks;
+}
+
 // The item for one entry; false for entries the desktop does not show.
-bool ItemOf(GFileInfo* info, const std::string& folder, DesktopItem* item) {
+bool ItemOf(GFileInfo* info, const std::string& folder, IconCache* icons, DesktopItem* item) {
     if (g_file_info_get_is_hidden(info) || g_file_info_get_is_backup(info)) return false;
     const char* name = g_file_info_get_name(info);
     if (!name || !*name) return false;
@@ -113,10 +132,7 @@ bool ItemOf(GFileInfo* info, const std::string& folder, DesktopItem* item) {
     item->contentType = item->isDirectory ? "inode/directory"
                         : contentType     ? contentType
                                           : "application/octet-stream";
-    if (GIcon* icon = g_content_type_get_icon(item->contentType.c_str())) {
-        SetThemedIcon(icon, item);
-        g_object_unref(icon);
-    }
+    SetTypeIcon(item->contentType, icons, item);
     if (type == G_FILE_TYPE_REGULAR && EndsWith(item->fileName, ".desktop") &&
         g_file_info_get_size(info) <= goffset(kMaxLauncherBytes) &&
         ReadLauncher(folder + "/" + item->fileName, item)) {
@@ -178,13 +194,14 @@ public:
             return items;
         }
         bool tooMany = false;
+        IconCache icons;
         for (;;) {
             GFileInfo* info = g_file_enumerator_next_file(entries, nullptr, &gerror);
             if (!info) break;  // the end, or an entry that cannot be read ends the listing
             DesktopItem item;
             if (items.size() >= kMaxDesktopItems)
                 tooMany = true;
-            else if (ItemOf(info, path_, &item))
+            else if (ItemOf(info, path_, &icons, &item))
                 items.push_back(std::move(item));
             g_object_unref(info);
             if (tooMany) break;
@@ -213,7 +230,8 @@ public:
         g_object_unref(child);
         if (!info) return std::nullopt;
         DesktopItem item;
-        const bool shown = ItemOf(info, path_, &item);
+        IconCache icons;
+        const bool shown = ItemOf(info, path_, &icons, &item);
         g_object_unref(info);
         if (!shown) return std::nullopt;
         return item;
@@ -227,8 +245,17 @@ public:
     }
 
 private:
-    static void OnChanged(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer self) {
-        if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT) return;  // a CHANGED came before
+    // What the icons show depends on an entry's name, type and permissions, and only for a
+    // launcher on its contents: a file being written to (a download, a log) must not make a
+    // large folder be listed again at every write.
+    static void OnChanged(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event, gpointer self) {
+        if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT) return;
+        if (event == G_FILE_MONITOR_EVENT_CHANGED) {
+            gchar* name = file ? g_file_get_basename(file) : nullptr;
+            const bool launcher = name && EndsWith(name, ".desktop");
+            g_free(name);
+            if (!launcher) return;
+        }
         static_cast<GioDesktopFolder*>(self)->changed_ = true;
     }
 

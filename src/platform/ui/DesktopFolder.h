@@ -56,9 +56,10 @@ public:
     // moment it would run); none when it is gone or hidden.
     virtual std::optional<DesktopItem> Query(const std::string& fileName) = 0;
 
-    // Runs the watch's pending work without waiting and says whether the folder changed
-    // (an entry made, removed, renamed or changed) since the last call. Cheap enough for
-    // every frame.
+    // Runs the watch's pending work without waiting and says whether what the icons show may
+    // have changed since the last call: an entry made, removed, renamed or given other
+    // permissions, or a launcher's contents changed (other files' contents do not count).
+    // Cheap enough for every frame.
     virtual bool TakeChanges() = 0;
 };
 
