@@ -54,10 +54,7 @@ std::unique_ptr<DesktopIcons> DesktopIcons::OpenForUser(HostWindow& host, const 
     auto painter = CreateIconPainter();
     if (!painter) return nullptr;
     StoreContext context;
-    const std::string program = host.IconProgramClass();
-    context.program = program == "pcmanfm"     ? IconProgram::Pcmanfm
-                      : program == "xfdesktop" ? IconProgram::Xfdesktop
-                                               : IconProgram::None;
+    context.program = IconProgramOfWindowClass(host.IconProgramClass());
     context.configHome = UserConfigHome();
     context.settingsFolder = settingsFolder;
     context.desktopFolder = folder->Path();

@@ -326,7 +326,7 @@ TEST_F(DesktopIcons, OverXfdesktopTheSceneAndTheIconsShowAndEnterOpens) {
     StartDesktop("xfwm4", "xfdesktop");
     // xfdesktop keeps the places of its icons (its own special ones too) by screen size: the
     // player took them from there.
-    const std::string store = XfdesktopStorePath((dir / "config/xfce4/desktop").string(), 0, screenW, screenH);
+    const std::string store = XfdesktopStorePath((dir / "config/xfce4/desktop").string(), 0, screenW - 16, screenH - 16);
     auto placed = [&](const std::string& name, int fillOrder) {
         const auto places = MakeXfdesktopStore(store, desktop.string())->Read(Grid());
         return places.contains(name) ? places.at(name) : CellNumber(fillOrder);
@@ -350,6 +350,76 @@ TEST_F(DesktopIcons, OverXfdesktopTheSceneAndTheIconsShowAndEnterOpens) {
         const auto places = MakeXfdesktopStore(store, desktop.string())->Read(Grid());
         return places.contains("notes.txt") && places.at("notes.txt") == target;
     })) << store << ":\n" << ReadText(store);
+}
+
+// Another program drops a file on the desktop: the test speaks the drag-and-drop protocol
+// (XDND) as a file manager would, offering a text/uri-list. The file is copied into the folder
+// and its icon shows where it was dropped.
+TEST_F(DesktopIcons, AFileDroppedOnTheDesktopIsCopiedIntoItsFolderWhereItWasDropped) {
+    // The player alone on the display: the protocol is between two clients.
+    Spawn({LUMETRA_BIN_DIR "/lumetra", "--no-tray", (dir / "scene.lumetra").string()}, dir / "player.log");
+    ASSERT_TRUE(WaitFor([&] { return Pixel(screenW / 2, screenH / 2) == kSceneColour; }, 20000ms))
+        << ReadText(dir / "player.log");
+    fs::create_directories(dir / "elsewhere");
+    std::ofstream(dir / "elsewhere/dropped.txt") << "dropped\n";
+    const std::vector<Window> players = WindowsOfClass("KRZManager");
+    ASSERT_FALSE(players.empty());
+    const Window target = players[0];
+    auto atom = [&](const char* name) { return XInternAtom(display, name, False); };
+    const Window source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, atom("XdndSelection"), source, CurrentTime);
+    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = atom(type);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(source);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(display, target, False, NoEventMask, &e);
+        XFlush(display);
+    };
+    // The next event of this type for the source (a client message of `message`).
+    auto next = [&](int type, const char* message, XEvent* out) {
+        return WaitFor([&] {
+            while (XPending(display)) {
+                XNextEvent(display, out);
+                if (out->type == type && (!message || out->xclient.message_type == atom(message))) return true;
+            }
+            return false;
+        }, 5000ms);
+    };
+    const DesktopRect cell = Grid().CellRect(Cell{5, 1});
+    const int x = cell.x + cell.width / 2, y = cell.y + cell.height / 2;
+    send("XdndEnter", 5l << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
+    send("XdndPosition", 0, (long{x} << 16) | y, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+    XEvent event;
+    ASSERT_TRUE(next(ClientMessage, "XdndStatus", &event));
+    EXPECT_EQ(event.xclient.data.l[1] & 1, 1) << "the drop is accepted";
+    send("XdndDrop", 0, CurrentTime, 0, 0);
+    ASSERT_TRUE(next(SelectionRequest, nullptr, &event));
+    const std::string list = "file://" + (dir / "elsewhere/dropped.txt").string() + "\r\n";
+    XChangeProperty(display, event.xselectionrequest.requestor, event.xselectionrequest.property,
+                    event.xselectionrequest.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+    XEvent notify{};
+    notify.xselection.type = SelectionNotify;
+    notify.xselection.requestor = event.xselectionrequest.requestor;
+    notify.xselection.selection = event.xselectionrequest.selection;
+    notify.xselection.target = event.xselectionrequest.target;
+    notify.xselection.property = event.xselectionrequest.property;
+    notify.xselection.time = event.xselectionrequest.time;
+    XSendEvent(display, event.xselectionrequest.requestor, False, NoEventMask, &notify);
+    XFlush(display);
+    ASSERT_TRUE(next(ClientMessage, "XdndFinished", &event));
+    EXPECT_EQ(event.xclient.data.l[1] & 1, 1);
+
+    EXPECT_EQ(ReadText(desktop / "dropped.txt"), "dropped\n");
+    EXPECT_TRUE(WaitFor([&] { return WhitePixels(Grid().LabelRect(Cell{5, 1})) > 10; }, 3000ms));
+    XDestroyWindow(display, source);
 }
 
 // "Show desktop icons" off (stored): the player stays below the icon program's window as
