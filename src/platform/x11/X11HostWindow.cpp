@@ -672,7 +672,7 @@ void X11HostWindow::KeepStacking(bool requested) {
     // Without a window manager nothing keeps other windows above ours: directly above the
     // icon window could be above ordinary windows under it, so the window stays at the very
     // bottom (and an opaque icon window then hides the scene) whatever the icons do.
-    const bool below = WantsBelowIcons() || !HasWindowManager(d);
+    const bool below = WantsBelowIcons() || (iconLayer_ && !HasWindowManager(d));
     bool wrong = below ? s.ours > s.icons : s.ours < s.icons;
     if (!wrong) return;
     // An icon program that itself keeps going to the bottom would make the two windows chase
