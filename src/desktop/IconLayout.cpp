@@ -261,6 +261,16 @@ bool IconLayout::MoveItem(size_t index, const Cell& cell) {
     return true;
 }
 
+bool IconLayout::Rename(const std::string& oldName, const std::string& newName) {
+    const auto index = IndexOf(oldName);
+    if (!index || newName.empty() || oldName == newName || IndexOf(newName)) return false;
+    // Only the name: the label and icon come with the next Sync, which repaints.
+    items_[*index].fileName = newName;
+    places_.erase(oldName);
+    if (cells_[*index]) places_[newName] = *cells_[*index];
+    return true;
+}
+
 std::vector<std::string> IconLayout::SelectedNames() const {
     std::vector<std::string> names;
     for (size_t i : SelectedIndices()) names.push_back(items_[i].fileName);

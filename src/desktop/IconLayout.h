@@ -83,6 +83,10 @@ public:
     std::vector<std::string> MoveSelected(int dx, int dy);
     // One item to a cell (a drop, or a rename keeping its place): the nearest free one.
     bool MoveItem(size_t index, const Cell& cell);
+    // A file renamed (by the user here, or seen by the folder's watch): the item keeps its
+    // cell, selection and focus under the new name at the next Sync. False when no item has
+    // the old name or another item has the new one.
+    bool Rename(const std::string& oldName, const std::string& newName);
 
     std::vector<std::string> SelectedNames() const;
     std::vector<size_t> SelectedIndices() const;

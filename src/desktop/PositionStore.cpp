@@ -22,7 +22,10 @@ bool ReadStoreText(const std::string& path, std::string* text, std::string* erro
     }
     switch (ReadWholeFile(path, text, kDefaultReadLimit, error)) {
         case FileRead::Ok: return true;
-        case FileRead::Missing: text->clear(); return true;
+        case FileRead::Missing:
+            text->clear();
+            if (error) error->clear();
+            return true;
         case FileRead::Failed: return false;
     }
     return false;

@@ -102,6 +102,23 @@ TEST(IconLayoutTest, LaterSyncsKeepPlacesAndSelectionAndPlaceOnlyNewItems) {
     EXPECT_TRUE(layout.SelectedNames().empty());
 }
 
+TEST(IconLayoutTest, ARenamedItemKeepsItsPlaceAndSelection) {
+    IconLayout layout(SmallGrid());
+    layout.Sync(Items({"a", "b", "c"}));
+    layout.MoveItem(*layout.IndexOf("b"), {2, 2});
+    layout.Click(layout.IndexOf("b"), {});
+    EXPECT_FALSE(layout.Rename("b", "c"));        // taken
+    EXPECT_FALSE(layout.Rename("missing", "x"));
+    ASSERT_TRUE(layout.Rename("b", "z"));
+    layout.Sync(Items({"a", "c", "z"}));
+    EXPECT_EQ(CellOfName(layout, "z"), (Cell{2, 2}));
+    EXPECT_EQ(layout.SelectedNames(), std::vector<std::string>{"z"});
+    EXPECT_FALSE(layout.Places().contains("b"));
+    // Without the rename the new name would be a new item in the next free cell.
+    layout.Sync(Items({"a", "c", "y"}));
+    EXPECT_EQ(CellOfName(layout, "y"), (Cell{0, 1}));
+}
+
 TEST(IconLayoutTest, GenerationChangesExactlyWhenWhatIsDrawnChanges) {
     IconLayout layout(SmallGrid());
     layout.Sync(Items({"a", "b"}));

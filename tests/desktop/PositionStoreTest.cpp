@@ -177,6 +177,10 @@ TEST(PositionStoreTest, AFileThatCannotBeReadIsNeverWrittenOver) {
         EXPECT_FALSE(store->Forget({"a"}));
         EXPECT_TRUE(fs::is_directory(dir / "store"));
     }
+    // A missing file is no error: it has no places yet.
+    std::string error = "left over";
+    EXPECT_TRUE(MakeOwnStore(dir / "missing")->Read(grid, &error).empty());
+    EXPECT_EQ(error, "");
 }
 
 TEST(PositionStoreTest, DamagedEntriesAreSkippedAndTheLaterOfTwoWins) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <iostream>
 #include <map>
+#include <utility>
 
 #include "platform/posix/Files.h"
 #include "platform/ui/DesktopFolder.h"
@@ -152,6 +153,9 @@ bool ItemOf(GFileInfo* info, const std::string& folder, IconCache* icons, Deskto
     return true;
 }
 
+// Entries that cannot be looked at are skipped, this many at most before the listing ends.
+constexpr int kMostUnreadable = 1000;
+
 class GioDesktopFolder final : public DesktopFolder {
 public:
     GioDesktopFolder(std::string path, GFile* file) : path_(std::move(path)), file_(file) {
@@ -195,9 +199,16 @@ public:
         }
         bool tooMany = false;
         IconCache icons;
+        int unreadable = 0;
         for (;;) {
             GFileInfo* info = g_file_enumerator_next_file(entries, nullptr, &gerror);
-            if (!info) break;  // the end, or an entry that cannot be read ends the listing
+            if (!info && gerror && ++unreadable <= kMostUnreadable) {
+                // One entry that cannot be looked at (the enumerator has moved past it) does
+                // not end the listing.
+                g_clear_error(&gerror);
+                continue;
+            }
+            if (!info) break;
             DesktopItem item;
             if (items.size() >= kMaxDesktopItems)
                 tooMany = true;
@@ -244,26 +255,44 @@ public:
         return changed_.exchange(false);
     }
 
+    std::vector<std::pair<std::string, std::string>> TakeRenames() override {
+        return std::exchange(renames_, {});
+    }
+
 private:
     // What the icons show depends on an entry's name, type and permissions, and only for a
     // launcher on its contents: a file being written to (a download, a log) must not make a
     // large folder be listed again at every write.
-    static void OnChanged(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent event, gpointer self) {
+    static void OnChanged(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event,
+                          gpointer self) {
+        auto* folder = static_cast<GioDesktopFolder*>(self);
         if (event == G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT) return;
+        if (event == G_FILE_MONITOR_EVENT_RENAMED && file && other &&
+            folder->renames_.size() < kMostRenames) {
+            gchar* from = g_file_get_basename(file);
+            gchar* to = g_file_get_basename(other);
+            if (from && to) folder->renames_.emplace_back(from, to);
+            g_free(from);
+            g_free(to);
+        }
         if (event == G_FILE_MONITOR_EVENT_CHANGED) {
             gchar* name = file ? g_file_get_basename(file) : nullptr;
             const bool launcher = name && EndsWith(name, ".desktop");
             g_free(name);
             if (!launcher) return;
         }
-        static_cast<GioDesktopFolder*>(self)->changed_ = true;
+        folder->changed_ = true;
     }
+
+    // Renames kept between two looks; a storm of them beyond this only loses places.
+    static constexpr size_t kMostRenames = 1000;
 
     std::string path_;
     GFile* file_ = nullptr;
     GMainContext* context_ = nullptr;
     GFileMonitor* monitor_ = nullptr;
     std::atomic<bool> changed_{false};
+    std::vector<std::pair<std::string, std::string>> renames_;
     bool saidTooMany_ = false;
 };
 

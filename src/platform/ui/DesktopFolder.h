@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumetra {
@@ -61,6 +62,10 @@ public:
     // permissions, or a launcher's contents changed (other files' contents do not count).
     // Cheap enough for every frame.
     virtual bool TakeChanges() = 0;
+
+    // The renames the watch saw since the last call, {old name, new name} in order, so that
+    // a renamed item keeps its place. Taken after TakeChanges.
+    virtual std::vector<std::pair<std::string, std::string>> TakeRenames() { return {}; }
 };
 
 // Opens the folder at path and starts watching it. Null with *error set when the path is not

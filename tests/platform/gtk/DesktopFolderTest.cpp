@@ -181,6 +181,9 @@ TEST(DesktopFolderTest, WatchSeesNewRenamedAndRemovedFiles) {
     EXPECT_TRUE(seen()) << "launcher removed";
     fs::rename(dir / "new.txt", dir / "renamed.txt");
     EXPECT_TRUE(seen()) << "renamed";
+    EXPECT_EQ(folder->TakeRenames(),
+              (std::vector<std::pair<std::string, std::string>>{{"new.txt", "renamed.txt"}}));
+    EXPECT_TRUE(folder->TakeRenames().empty());
     fs::remove(dir / "renamed.txt");
     EXPECT_TRUE(seen()) << "removed";
     EXPECT_TRUE(folder->List().empty());
