@@ -74,6 +74,10 @@ void DesktopIcons::SetScreen(const HostRect& screen) {
 void DesktopIcons::Update() {
     if (!listed_ || folder_->TakeChanges()) {
         listed_ = true;
+        // A renamed file keeps its place (and selection) under its new name.
+        std::vector<std::string> renamed;
+        for (const auto& [from, to] : folder_->TakeRenames())
+            if (layout_.Rename(from, to)) renamed.push_back(to);
         std::string error;
         std::vector<DesktopItem> items = folder_->List(&error);
         if (!error.empty()) std::cerr << "lumetra: the desktop folder cannot be read: " << error << "\n";
@@ -82,6 +86,7 @@ void DesktopIcons::Update() {
         if (store_ && layout_.NeedsStoreRead(items.size()))
             layout_.SetStoredPlaces(store_->Read(layout_.Grid()));
         layout_.Sync(std::move(items));
+        StorePlaces(renamed);
         PlaceDropped();
     }
     if (!paintedGeneration_ || *paintedGeneration_ != layout_.Generation()) Paint();

@@ -62,9 +62,11 @@ public:
         return std::nullopt;
     }
     bool TakeChanges() override { return std::exchange(changed_, false); }
+    std::vector<std::pair<std::string, std::string>> TakeRenames() override { return std::exchange(renames_, {}); }
 
     std::vector<DesktopItem> items_;
     bool changed_ = false;
+    std::vector<std::pair<std::string, std::string>> renames_;
     std::string path_ = "/home/u/Desktop";
 };
 
@@ -185,6 +187,18 @@ TEST_F(DesktopIconsView, PaintsOnlyWhenSomethingDrawnChangedAndTakesStoredPlaces
     icons->Update();
     EXPECT_EQ(icons->Paints(), 3u);
     EXPECT_EQ(painter_->last.size(), 5u);
+}
+
+TEST_F(DesktopIconsView, ARenamedFileKeepsItsPlaceAndTheStoreHearsOfIt) {
+    const Cell before = *icons->Layout().CellOf(*icons->Layout().IndexOf("b.txt"));
+    for (auto& item : folder_->items_)
+        if (item.fileName == "b.txt") item = File("renamed.txt");
+    folder_->renames_ = {{"b.txt", "renamed.txt"}};
+    folder_->changed_ = true;
+    icons->Update();
+    ASSERT_TRUE(icons->Layout().IndexOf("renamed.txt"));
+    EXPECT_EQ(icons->Layout().CellOf(*icons->Layout().IndexOf("renamed.txt")), before);
+    EXPECT_TRUE(store_->written.contains("renamed.txt"));
 }
 
 TEST_F(DesktopIconsView, DoubleClicksOpenAsTheItemsTrustAllows) {
