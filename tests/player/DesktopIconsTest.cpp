@@ -342,14 +342,17 @@ TEST_F(DesktopIcons, OverXfdesktopTheSceneAndTheIconsShowAndEnterOpens) {
     EXPECT_TRUE(WaitFor([&] { return ReadText(launches).find("notes.txt") != std::string::npos; }))
         << ReadText(dir / "player.log");
 
-    // A drag moves it on the grid. (Its place is written to xfdesktop's file for this size as
-    // to pcmanfm's; xfdesktop writes that file over from its own icons at times, so the file
-    // is not looked at here.)
+    // A drag moves it on the grid, and xfdesktop's file for this size holds the new place.
     const Cell target{2, 1};
     const DesktopRect to = Grid().IconRect(target);
+    std::this_thread::sleep_for(600ms);  // a press soon after the click would be a double-click
     Drag(at, {to.x + to.width / 2, to.y + to.height / 2});
     EXPECT_TRUE(WaitFor([&] { return WhitePixels(Grid().LabelRect(target)) > 10; }));
     EXPECT_EQ(WhitePixels(Grid().LabelRect(notes)), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto places = MakeXfdesktopStore(store, desktop.string())->Read(Grid());
+        return places.contains("notes.txt") && places.at("notes.txt") == target;
+    })) << store << ":\n" << ReadText(store);
 }
 
 // Another program drops a file on the desktop: the test speaks the drag-and-drop protocol
