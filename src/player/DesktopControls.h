@@ -31,6 +31,10 @@ public:
         std::function<void(int mode)> picturePosition;
         std::function<void(uint32_t volume, bool mute)> sound;
         std::function<void()> quit;
+        // The desktop icons the player draws (all null: it draws none).
+        std::function<void(bool smooth)> iconSmoothing;
+        std::function<bool()> iconsShown;
+        std::function<void()> toggleIcons;
     };
     // Creates the dialog (shown when "Show dialog" is set), the tray icon and the start-up
     // notification.
@@ -47,10 +51,15 @@ public:
     // PlayerControl
     void SetPicturePosition(int mode) override;
     void ApplySound(uint32_t volume, bool mute) override;
-    void SetIconSmoothing(bool smooth) override { iconSmoothing_ = smooth; }
-    bool IconsAvailable() override { return false; }  // no icon layer is drawn yet
-    bool IconsShown() override { return false; }
-    void ToggleIcons() override {}
+    void SetIconSmoothing(bool smooth) override {
+        iconSmoothing_ = smooth;
+        if (player_.iconSmoothing) player_.iconSmoothing(smooth);
+    }
+    bool IconsAvailable() override { return player_.iconsShown != nullptr; }
+    bool IconsShown() override { return player_.iconsShown && player_.iconsShown(); }
+    void ToggleIcons() override {
+        if (player_.toggleIcons) player_.toggleIcons();
+    }
     void Exit() override { player_.quit(); }
 
     DesktopUi& Ui() { return *ui_; }

@@ -14,6 +14,7 @@
 #include "platform/render/GlContext.h"
 #include "platform/window/HostWindow.h"
 #include "player/DesktopControls.h"
+#include "player/DesktopIcons.h"
 #include "player/Messages.h"
 #include "player/ScenePlayer.h"
 #include "shell/FrameIntervals.h"
@@ -152,7 +153,17 @@ public:
             // Every scene moves (the first feeds the music); only those that show are drawn.
             monitor.scene->FrameMove(t.count());
             if (host_.MonitorCovered(static_cast<int>(i))) continue;
-            monitor.scene->Render();
+            if (i == 0 && icons_ && icons_->Shown()) {
+                // The desktop icons over the first monitor's scene, painted again only when
+                // something drawn changed and uploaded only then.
+                icons_->Update();
+                Device& device = *monitor.device;
+                monitor.scene->Render([this, &device](DS_SlideShow_Light& root) {
+                    icons_->Layer().Draw(device, root, iconSmoothing_);
+                });
+            } else {
+                monitor.scene->Render();
+            }
             if (monitor.device->Present() != D3D_OK) {
                 // Frames can no longer reach the screen: playing on would only burn the CPU.
                 quit_ = presentFailed_ = true;
@@ -196,6 +207,38 @@ public:
     }
     void RequestQuit() { quit_ = true; }
 
+    // The desktop icons over the first monitor's scene (desktop mode; the folder must be
+    // readable): input of the window goes to them, and the window stacks above the icon
+    // program's while they show.
+    void OpenIcons(bool shown) {
+        if (options_.window || monitors_.empty() || !monitors_[0]->device) return;
+        iconSmoothing_ = settings_.GetIconSmoothing();
+        DesktopIcons::Services services;
+        icons_ = DesktopIcons::OpenForUser(host_, SettingsStore::DefaultDirectory(), std::move(services));
+        if (!icons_) return;
+        icons_->SetShown(shown);
+        host_.SetDrawsIcons(shown);
+        host_.SetInputHandler([this](const HostInput& in) {
+            if (!icons_) return;
+            icons_->OnInput(in, [this](const HostInput& press) { return host_.ForwardToRoot(press); });
+            if (playing_ && !covered_) RunFrame();  // the answer to a click shows at once
+        });
+        host_.SetDropHandler([this](const std::vector<std::string>& uris, int x, int y) {
+            if (icons_) icons_->OnDrop(uris, x, y);
+        });
+    }
+    bool HasIcons() const { return icons_ != nullptr; }
+    bool IconsShown() const { return icons_ && icons_->Shown(); }
+    void ToggleIcons() {
+        if (!icons_) return;
+        icons_->SetShown(!icons_->Shown());
+        host_.SetDrawsIcons(icons_->Shown());
+        settings_.WriteSetting(kShowDesktopIconsName, icons_->Shown() ? 1 : 0);
+        if (playing_ && !covered_) RunFrame();
+    }
+    void SetIconSmoothing(bool smooth) { iconSmoothing_ = smooth; }
+    uint64_t IconUploads() const { return icons_ ? icons_->Layer().Uploads() : 0; }
+
     void Stop() {
         StopScenes();
         if (options_.verbose && presented_ > 1) {
@@ -204,6 +247,10 @@ public:
             std::cerr << "lumetra: " << presented_ << " frames presented, "
                       << static_cast<double>(presented_ - 1) / since.count()
                       << " a second after the first\n";
+            if (icons_) {
+                std::cerr << "lumetra: desktop icons painted " << icons_->Paints() << " and uploaded "
+                          << icons_->Layer().Uploads() << " time(s)\n";
+            }
             const FrameIntervalSummary s = intervals_.Summary();
             std::cerr << "lumetra: frame interval " << s.meanMs << " ms on average, standard deviation "
                       << s.deviationMs << " ms, 99th percentile " << s.p99Ms << " ms, longest "
@@ -268,6 +315,12 @@ private:
         monitor.rect = rect;
         if (!monitor.device) return true;
         monitor.device->MakeCurrent();
+        if (i == 0 && icons_) {
+            // The icon texture is a default-pool object: it goes before the reset, and the
+            // icons are laid out and painted again at the new size.
+            icons_->Layer().ReleaseDeviceObjects();
+            icons_->SetScreen(rect);
+        }
         const UINT width = static_cast<UINT>(rect.width), height = static_cast<UINT>(rect.height);
         if (monitor.scene && monitor.scene->ResizeScreen(width, height)) return true;
         const bool hadScene = monitor.scene != nullptr;
@@ -301,6 +354,8 @@ private:
     bool failed_ = false;  // said where it happened
     bool covered_ = false;
     DesktopControls* controls_ = nullptr;
+    std::unique_ptr<DesktopIcons> icons_;  // goes before the monitors' devices
+    bool iconSmoothing_ = false;
 };
 
 }  // namespace
@@ -360,11 +415,19 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     }
     // The dialog, the tray icon and the notification before the window shows: a shown window
     // is a player that has started.
+    if (!options.noIcons)
+        player.OpenIcons(settings.ReadSetting(kShowDesktopIconsName, kShowDesktopIconsDefault) != 0);
     if (controls) {
-        controls->Start(settings, settings.ReadShowDialog(),
-                        {[&player](int mode) { player.SetPicturePosition(mode); },
-                         [&player](uint32_t volume, bool mute) { player.ApplySound(volume, mute); },
-                         [&player] { player.RequestQuit(); }});
+        DesktopControls::Player calls{[&player](int mode) { player.SetPicturePosition(mode); },
+                                      [&player](uint32_t volume, bool mute) { player.ApplySound(volume, mute); },
+                                      [&player] { player.RequestQuit(); },
+                                      [&player](bool smooth) { player.SetIconSmoothing(smooth); },
+                                      nullptr, nullptr};
+        if (player.HasIcons()) {
+            calls.iconsShown = [&player] { return player.IconsShown(); };
+            calls.toggleIcons = [&player] { player.ToggleIcons(); };
+        }
+        controls->Start(settings, settings.ReadShowDialog(), std::move(calls));
         player.UseControls(controls.get());
     }
     host->Show();

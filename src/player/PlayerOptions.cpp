@@ -13,6 +13,7 @@ const char* const kPlayerUsage =
     "                             the default when there is no display\n"
     "  --window                   play in an ordinary window of --size instead of the desktop\n"
     "  --no-tray                  on the desktop, without the tray icon and the settings dialog\n"
+    "  --no-icons                 on the desktop, without the desktop icons over the scene\n"
     "  --span                     one scene across all monitors (default: one on each)\n"
     "  --suspend, --resume, --quit\n"
     "                             ask the running player to stop drawing, draw again, or end\n"
@@ -78,6 +79,8 @@ std::optional<PlayerOptions> ParsePlayerOptions(const std::vector<std::string>& 
             options.headless = true;
         } else if (arg == "--window") {
             options.window = true;
+        } else if (arg == "--no-icons") {
+            options.noIcons = true;
         } else if (arg == "--no-tray") {
             options.noTray = true;
         } else if (arg == "--span") {

@@ -11,6 +11,7 @@ namespace lumetra {
 struct PlayerOptions {
     bool headless = false;
     bool window = false;  // an ordinary window of --size instead of the desktop
+    bool noIcons = false;  // on the desktop, without the desktop icons over the scene
     bool noTray = false;  // on the desktop, without the tray icon and the settings dialog
     bool span = false;    // one scene across all monitors instead of one on each
     // Messages to a running player (and nothing else is done).

@@ -98,9 +98,14 @@ bool ScenePlayer::ResizeScreen(UINT width, UINT height) {
 }
 
 void ScenePlayer::Render() {
+    Render(nullptr);
+}
+
+void ScenePlayer::Render(const std::function<void(DS_SlideShow_Light& root)>& over) {
     device_.BeginScene();
     device_.Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     document_.root->Render();
+    if (over) over(*document_.root);
     device_.EndScene();
 }
 

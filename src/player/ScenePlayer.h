@@ -4,6 +4,7 @@
 // drive it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -55,8 +56,10 @@ public:
     // it; the scene plays on where it was. False when the device cannot be reset with the
     // scene's objects alive (the caller then makes the scene again at the new size).
     bool ResizeScreen(UINT width, UINT height);
-    // Draws one frame into the device's back buffer.
+    // Draws one frame into the device's back buffer; `over`, when given, draws after the
+    // scene within the same frame (the desktop icons).
     void Render();
+    void Render(const std::function<void(DS_SlideShow_Light& root)>& over);
 
     DS_SlideShow_Light& Root() { return *document_.root; }
     SceneContext& Scene() { return scene_; }

@@ -23,6 +23,10 @@ inline constexpr std::string_view kPicPosName = "\"PicPos\"";
 inline constexpr std::string_view kSoundVolumeName = "\"Sound Volume\"";
 inline constexpr std::string_view kMuteName = "\"Mute\"";
 inline constexpr std::string_view kIconSmoothingName = "\"Icon smoothing\"";
+// Ours (the family kept this in the desktop's own icon view): whether the player shows the
+// desktop icons over its scene; uncached, like "Show dialog".
+inline constexpr std::string_view kShowDesktopIconsName = "Show desktop icons";
+inline constexpr uint32_t kShowDesktopIconsDefault = 1;
 
 inline constexpr uint32_t kShowDialogDefault = 1;
 inline constexpr uint32_t kSleepTimeDefault = 1;

@@ -239,6 +239,10 @@ protected:
     pid_t Run(const std::vector<std::string>& options) {
         std::vector<std::string> args = {LUMETRA_BIN_DIR "/lumetra"};
         args.insert(args.end(), options.begin(), options.end());
+        // A desktop folder of the test's own: the player shows its icons (none: it is empty).
+        std::filesystem::create_directories(dir / "Desktop");
+        std::filesystem::create_directories(dir / "config");
+        std::ofstream(dir / "config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << dir / "Desktop" << "\"\n";
         std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir / "config", "TMPDIR=" + dir.Path(),
                                         "ALSOFT_DRIVERS=null"};
         for (char** e = environ; *e; ++e) {
@@ -339,7 +343,7 @@ TEST_F(PlayerTray, TheItemRegistersItsMenuReadsBackAndFillRefitsThePicture) {
     };
     const Row rows[] = {{{0}, "Settings...", "", -1, true},
                         {{1}, "Icons", "", -1, true},
-                        {{1, 0}, "Show desktop icons", "checkmark", 0, false},
+                        {{1, 0}, "Show desktop icons", "checkmark", 1, true},
                         {{1, 1}, "Icon smoothing", "checkmark", 1, true},
                         {{2}, "Picture position", "", -1, true},
                         {{2, 0}, "Stretch", "radio", 0, true},

@@ -6,9 +6,11 @@
 // windowing library of the target system implements it (platform/x11, platform/wayland,
 // chosen at run time by platform/desktop); nothing here names a system type.
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/render/GlContext.h"
 
@@ -38,6 +40,20 @@ enum class HostEvent {
 struct HostRect {
     int x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(const HostRect&, const HostRect&) = default;
+};
+
+// Pointer and keyboard input on the first desktop window, for the desktop icons the player
+// draws over its scene; positions in that window's pixels.
+struct HostInput {
+    enum class Kind { Press, Release, Motion, Key };
+    // The keys the icons answer to; Other for the rest.
+    enum class Key { Other, Left, Right, Up, Down, Enter, Delete, F2, Escape, Menu, A };
+    Kind kind = Kind::Press;
+    int x = 0, y = 0;
+    int button = 0;  // Press and Release: 1 left, 2 middle, 3 right
+    Key key = Key::Other;
+    bool ctrl = false, shift = false;
+    unsigned long timeMs = 0;  // the server's time of the event (double-clicks are timed by it)
 };
 
 struct HostWindowOptions {
@@ -77,6 +93,28 @@ public:
     // without an icon program both are false and nothing moves.
     virtual bool IconsShown() = 0;
     virtual bool ToggleIcons() = 0;
+
+    // The player draws the desktop icons itself, over its scene (`drawn`), or not: while it
+    // does, its window stays above an icon program's window (whose own icons, often on an
+    // opaque wallpaper, would hide the scene) and that window no longer counts as part of the
+    // desktop; when it does not, the window goes back below the icon window, which then
+    // covers it like any other. Called once the icon layer exists; before, the icon program's
+    // icons are shown as IconsShown describes.
+    virtual void SetDrawsIcons(bool /*drawn*/) {}
+    // The class (WM_CLASS) of the desktop icon program's window, lower case ("pcmanfm",
+    // "xfdesktop"); empty when none is seen. Its icons' places are kept where it keeps them.
+    virtual std::string IconProgramClass() { return {}; }
+    // Pointer and keyboard input on the first window goes to `handler` from PollEvent (the
+    // events are asked for the desktop window only).
+    virtual void SetInputHandler(std::function<void(const HostInput&)> /*handler*/) {}
+    // Files dropped on the first window by another program (drag and drop, `text/uri-list`):
+    // their addresses and where they were dropped, from PollEvent. Setting a handler makes the
+    // window accept drops.
+    virtual void SetDropHandler(
+        std::function<void(const std::vector<std::string>& uris, int x, int y)> /*handler*/) {}
+    // A button press on empty desktop goes to the window manager as a press on the root window
+    // (where its root menu is); false when there is no such window manager or no display.
+    virtual bool ForwardToRoot(const HostInput& /*press*/) { return false; }
 
     // Takes the next event without waiting; false when none is waiting. Stacking changes of
     // other windows are handled here too (the window goes back below the icon window).

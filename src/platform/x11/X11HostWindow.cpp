@@ -5,11 +5,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,19 @@ std::vector<HostRect> ChooseScreens(const std::vector<MonitorInfo>& monitors, co
             screens.push_back(m.rect);
     }
     return screens;
+}
+
+std::vector<std::string> ParseUriList(std::string_view text) {
+    std::vector<std::string> uris;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+        if (line.empty() || line[0] == '#') continue;
+        uris.emplace_back(line);
+    }
+    return uris;
 }
 
 bool IsWhollyCovered(const std::vector<WindowArea>& above, const HostRect& ours) {
@@ -465,6 +480,15 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Create(const HostWindowOptions& op
         return nullptr;
     }
     if (!options.preview) {
+        // The desktop icons drawn over the scene take the pointer and the keys (motion only
+        // while a button is held: dragging, the rubber band), on the first window.
+        XSelectInput(d, impl->window,
+                     ExposureMask | StructureNotifyMask | VisibilityChangeMask | ButtonPressMask |
+                         ButtonReleaseMask | ButtonMotionMask | KeyPressMask);
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(d, impl->window, &hints);
         for (size_t i = 1; i < screens.size(); ++i) {
             if (Window extra = MakeWindow(*impl, screens[i], false))
                 impl->extras.push_back({extra, screens[i]});
@@ -640,7 +664,11 @@ void X11HostWindow::KeepStacking(bool requested) {
     impl_->ourFrame = s.ourFrame;
     impl_->iconFrame = s.iconFrame;
     if (s.icons < 0 || s.ours < 0) return;
-    bool wrong = iconsWanted_ ? s.ours > s.icons : s.ours < s.icons;
+    // Without a window manager nothing keeps other windows above ours: directly above the
+    // icon window could be above ordinary windows under it, so the window stays at the very
+    // bottom (and an opaque icon window then hides the scene) whatever the icons do.
+    const bool below = WantsBelowIcons() || (iconLayer_ && !HasWindowManager(d));
+    bool wrong = below ? s.ours > s.icons : s.ours < s.icons;
     if (!wrong) return;
     // An icon program that itself keeps going to the bottom would make the two windows chase
     // each other: at most kRestacksPerSecond moves of our own, the rest wait for the next poll.
@@ -652,7 +680,7 @@ void X11HostWindow::KeepStacking(bool requested) {
         return;
     }
     recent.push_back(now);
-    Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, iconsWanted_ ? Below : Above);
+    Restack(d, impl_->window, s.ourFrame, s.iconClient, s.iconFrame, below ? Below : Above);
     XFlush(d);
 }
 
@@ -671,6 +699,176 @@ bool X11HostWindow::ToggleIcons() {
     return iconsWanted_;
 }
 
+void X11HostWindow::SetDrawsIcons(bool drawn) {
+    iconLayer_ = true;
+    drawsIcons_ = drawn;
+    if (preview_) return;
+    KeepStacking(true);
+    impl_->coverCheckPending = true;  // the icon window may cover ours now, or no longer
+}
+
+std::string X11HostWindow::IconProgramClass() {
+    if (preview_ || impl_->lost) return {};
+    Display* d = impl_->display;
+    const Stacking s = ReadStacking(d, impl_->window);
+    if (s.icons < 0) return {};
+    x11::ErrorTrap trap(d);
+    XClassHint hint{};
+    if (!XGetClassHint(d, s.iconClient, &hint)) return {};
+    std::string name = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+void X11HostWindow::SetInputHandler(std::function<void(const HostInput&)> handler) {
+    input_ = std::move(handler);
+}
+
+namespace {
+
+HostInput::Key KeyOf(KeySym sym) {
+    using K = HostInput::Key;
+    switch (sym) {
+        case XK_Left: case XK_KP_Left: return K::Left;
+        case XK_Right: case XK_KP_Right: return K::Right;
+        case XK_Up: case XK_KP_Up: return K::Up;
+        case XK_Down: case XK_KP_Down: return K::Down;
+        case XK_Return: case XK_KP_Enter: return K::Enter;
+        case XK_Delete: case XK_KP_Delete: return K::Delete;
+        case XK_F2: return K::F2;
+        case XK_Escape: return K::Escape;
+        case XK_Menu: return K::Menu;
+        case XK_a: case XK_A: return K::A;
+        default: return K::Other;
+    }
+}
+
+}  // namespace
+
+void X11HostWindow::SetDropHandler(
+    std::function<void(const std::vector<std::string>& uris, int x, int y)> handler) {
+    drop_ = std::move(handler);
+    if (preview_ || impl_->lost) return;
+    // XdndAware: the protocol version we speak.
+    Display* d = impl_->display;
+    const Atom atom = GetAtom(d, "XdndAware");
+    const unsigned long version = 5;
+    XChangeProperty(d, impl_->window, atom, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&version), 1);
+    XFlush(d);
+}
+
+namespace {
+
+// Dropped data larger than this is refused (a list of file addresses is far smaller).
+constexpr long kMaxDropBytes = 1 << 20;
+
+void SendDndMessage(Display* d, Window to, Window from, const char* type, long l1, long l2, long l3,
+                    long l4) {
+    XEvent reply{};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.window = to;
+    reply.xclient.message_type = GetAtom(d, type);
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = static_cast<long>(from);
+    reply.xclient.data.l[1] = l1;
+    reply.xclient.data.l[2] = l2;
+    reply.xclient.data.l[3] = l3;
+    reply.xclient.data.l[4] = l4;
+    x11::ErrorTrap trap(d);  // the source may be gone
+    XSendEvent(d, to, False, NoEventMask, &reply);
+    XFlush(d);
+}
+
+}  // namespace
+
+bool X11HostWindow::HandleDnd(void* raw) {
+    XEvent& event = *static_cast<XEvent*>(raw);
+    Display* d = impl_->display;
+    const Window ours = impl_->window;
+    if (event.type == SelectionNotify) {
+        if (event.xselection.requestor != ours || event.xselection.selection != GetAtom(d, "XdndSelection"))
+            return false;
+        std::vector<std::string> uris;
+        if (event.xselection.property != None) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, ours, event.xselection.property, 0, kMaxDropBytes / 4, True,
+                                   AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+                data && format == 8 && after == 0)
+                uris = ParseUriList(std::string_view(reinterpret_cast<const char*>(data), count));
+            if (data) XFree(data);
+        }
+        const bool accepted = !uris.empty();
+        if (dndSource_)
+            SendDndMessage(d, dndSource_, ours, "XdndFinished", accepted ? 1 : 0,
+                           accepted ? static_cast<long>(GetAtom(d, "XdndActionCopy")) : 0, 0, 0);
+        dndSource_ = 0;
+        if (accepted && drop_) drop_(uris, dndX_, dndY_);
+        return true;
+    }
+    if (event.type != ClientMessage || event.xclient.window != ours || !drop_) return false;
+    const Atom type = event.xclient.message_type;
+    const Window source = static_cast<Window>(event.xclient.data.l[0]);
+    if (type == GetAtom(d, "XdndEnter")) {
+        dndSource_ = source;
+        return true;
+    }
+    if (type == GetAtom(d, "XdndPosition")) {
+        dndSource_ = source;
+        dndX_ = static_cast<int>((event.xclient.data.l[2] >> 16) & 0xFFFF) - rect_.x;
+        dndY_ = static_cast<int>(event.xclient.data.l[2] & 0xFFFF) - rect_.y;
+        // Accepted anywhere on the window, as a copy.
+        SendDndMessage(d, source, ours, "XdndStatus", 1, 0, 0, static_cast<long>(GetAtom(d, "XdndActionCopy")));
+        return true;
+    }
+    if (type == GetAtom(d, "XdndLeave")) {
+        dndSource_ = 0;
+        return true;
+    }
+    if (type == GetAtom(d, "XdndDrop")) {
+        if (source != dndSource_) return true;
+        XConvertSelection(d, GetAtom(d, "XdndSelection"), GetAtom(d, "text/uri-list"),
+                          GetAtom(d, "LUMETRA_DROP"), ours, static_cast<Time>(event.xclient.data.l[2]));
+        XFlush(d);
+        return true;
+    }
+    return false;
+}
+
+bool X11HostWindow::ForwardToRoot(const HostInput& press) {
+    if (preview_ || impl_->lost) return false;
+    Display* d = impl_->display;
+    if (!HasWindowManager(d)) return false;
+    // The press gave us an implicit grab: let go of it, so that the manager can grab the
+    // pointer for its menu, and hand it the press as if made on the root window.
+    XUngrabPointer(d, CurrentTime);
+    XUngrabKeyboard(d, CurrentTime);
+    const Window root = DefaultRootWindow(d);
+    XEvent event{};
+    event.xbutton.type = ButtonPress;
+    event.xbutton.display = d;
+    event.xbutton.window = root;
+    event.xbutton.root = root;
+    event.xbutton.subwindow = None;
+    event.xbutton.time = press.timeMs;
+    event.xbutton.x = event.xbutton.x_root = rect_.x + press.x;
+    event.xbutton.y = event.xbutton.y_root = rect_.y + press.y;
+    event.xbutton.button = static_cast<unsigned>(press.button);
+    event.xbutton.same_screen = True;
+    x11::ErrorTrap trap(d);
+    XSendEvent(d, root, False, ButtonPressMask, &event);
+    event.xbutton.type = ButtonRelease;
+    event.xbutton.state = Button1Mask << (press.button - 1);
+    XSendEvent(d, root, False, ButtonReleaseMask, &event);
+    XFlush(d);
+    return true;
+}
+
 bool X11HostWindow::PollEvent(HostEvent* out) {
     if (impl_->CheckLost()) {
         *out = HostEvent::Lost;
@@ -686,8 +884,54 @@ bool X11HostWindow::PollEvent(HostEvent* out) {
         XEvent event;
         XNextEvent(d, &event);
         switch (event.type) {
+            case ButtonPress:
+            case ButtonRelease:
+            case MotionNotify:
+            case KeyPress: {
+                if (!input_ || event.xany.window != impl_->window) break;
+                HostInput in;
+                unsigned state = 0;
+                if (event.type == KeyPress) {
+                    in.kind = HostInput::Kind::Key;
+                    in.key = KeyOf(XLookupKeysym(&event.xkey, 0));
+                    in.x = event.xkey.x;
+                    in.y = event.xkey.y;
+                    in.timeMs = event.xkey.time;
+                    state = event.xkey.state;
+                } else if (event.type == MotionNotify) {
+                    // Only the latest of a run of motions matters.
+                    while (XCheckTypedWindowEvent(d, impl_->window, MotionNotify, &event)) {}
+                    in.kind = HostInput::Kind::Motion;
+                    in.x = event.xmotion.x;
+                    in.y = event.xmotion.y;
+                    in.timeMs = event.xmotion.time;
+                    state = event.xmotion.state;
+                } else {
+                    in.kind = event.type == ButtonPress ? HostInput::Kind::Press
+                                                        : HostInput::Kind::Release;
+                    in.x = event.xbutton.x;
+                    in.y = event.xbutton.y;
+                    in.button = static_cast<int>(event.xbutton.button);
+                    in.timeMs = event.xbutton.time;
+                    state = event.xbutton.state;
+                    // A click on the desktop gives it the keys (arrows, Enter) as in an icon
+                    // program.
+                    if (event.type == ButtonPress) {
+                        x11::ErrorTrap trap(d);
+                        XSetInputFocus(d, impl_->window, RevertToParent, event.xbutton.time);
+                    }
+                }
+                in.ctrl = (state & ControlMask) != 0;
+                in.shift = (state & ShiftMask) != 0;
+                input_(in);
+                break;
+            }
+            case SelectionNotify:
+                HandleDnd(&event);
+                break;
             case ClientMessage: {
                 if (impl_->ScreenOf(event.xclient.window) < 0 || event.xclient.format != 32) break;
+                if (HandleDnd(&event)) break;
                 long value = event.xclient.data.l[0];
                 if (event.xclient.message_type == impl_->wmProtocols &&
                     static_cast<Atom>(value) == impl_->wmDeleteWindow) {
@@ -826,7 +1070,10 @@ void X11HostWindow::CheckCoveredFromAbove() {
         // The icon program's window lies over ours by design: its icons, or its wallpaper
         // with them, are what the user asked for.
         XWindowAttributes a;
-        if (below.empty() || w == impl_->iconFrame || !XGetWindowAttributes(d, w, &a) ||
+        // With the player's own icon layer it is a window like the others (above ours only
+        // while the icons are off, and then it hides the scene when it is opaque).
+        if (below.empty() || (w == impl_->iconFrame && !iconLayer_) ||
+            !XGetWindowAttributes(d, w, &a) ||
             a.map_state != IsViewable || a.c_class != InputOutput)
             continue;
         // A shaped window (only its shape is drawn) or one with alpha shows what lies below.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/window/HostWindow.h"
@@ -33,6 +34,10 @@ struct WindowArea {
     bool opaque = true;
 };
 
+// The addresses of a `text/uri-list` (RFC 2483): one a line, comments ('#') and empty lines
+// left out, line ends CR LF or LF.
+std::vector<std::string> ParseUriList(std::string_view text);
+
 // Whether one opaque window of `above` holds the whole of `ours` (a full-screen program, a
 // screen locker). Under a compositor the server reports every window as seen, so this is how
 // a covered desktop window is found there.
@@ -58,6 +63,13 @@ public:
 
     bool IconsShown() override;
     bool ToggleIcons() override;
+
+    void SetDrawsIcons(bool drawn) override;
+    std::string IconProgramClass() override;
+    void SetInputHandler(std::function<void(const HostInput&)> handler) override;
+    bool ForwardToRoot(const HostInput& press) override;
+    void SetDropHandler(
+        std::function<void(const std::vector<std::string>& uris, int x, int y)> handler) override;
 
     bool PollEvent(HostEvent* event) override;
     void WaitForEvents(int timeoutMs) override;
@@ -90,6 +102,17 @@ private:
     bool preview_ = false;
     bool shown_ = false;
     bool iconsWanted_ = true;
+    // The player draws the icons itself (SetDrawsIcons was called), and whether it shows them.
+    bool iconLayer_ = false;
+    bool drawsIcons_ = false;
+    std::function<void(const HostInput&)> input_;
+    std::function<void(const std::vector<std::string>&, int, int)> drop_;
+    // The drag and drop session under way (XDND): the source's window, where the pointer is.
+    unsigned long dndSource_ = 0;
+    int dndX_ = 0, dndY_ = 0;
+    bool HandleDnd(void* event);  // an XDND client message or the dropped data; true: taken
+    // Whether the window should sit below the icon program's window now.
+    bool WantsBelowIcons() const { return iconLayer_ ? !drawsIcons_ : iconsWanted_; }
 };
 
 }  // namespace lumetra

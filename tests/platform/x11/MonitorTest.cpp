@@ -60,3 +60,19 @@ TEST(IsWhollyCoveredTest, OneOpaqueWindowHoldingAllOfOursCovers) {
 
 }  // namespace
 }  // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// Dropped files arrive as a text/uri-list: one address a line, CR LF or LF, comments and
+// empty lines left out.
+TEST(ParseUriList, TakesOneAddressALine) {
+    EXPECT_EQ(ParseUriList("file:///a/b.txt\r\n# a comment\r\n\r\nfile:///c%20d\r\n"),
+              (std::vector<std::string>{"file:///a/b.txt", "file:///c%20d"}));
+    EXPECT_EQ(ParseUriList("file:///x\nfile:///y"), (std::vector<std::string>{"file:///x", "file:///y"}));
+    EXPECT_TRUE(ParseUriList("").empty());
+    EXPECT_TRUE(ParseUriList("\r\n#only\r\n").empty());
+}
+
+}  // namespace
+}  // namespace lumetra
