@@ -18,7 +18,7 @@
 #include "player/ScenePlayer.h"
 #include "shell/FrameIntervals.h"
 #include "shell/FramePacer.h"
-#include "shell/SettingsStore.h"
+#include "shell/UserSettings.h"
 #include "show/Document.h"
 
 namespace lumetra {
@@ -46,7 +46,7 @@ struct MonitorScene {
 
 class DesktopPlayer final : public LoopHost {
 public:
-    DesktopPlayer(HostWindow& host, SettingsStore& settings, audio::SoundDevice& sound,
+    DesktopPlayer(HostWindow& host, Settings& settings, audio::SoundDevice& sound,
                   std::shared_ptr<const std::vector<uint8_t>> document, const PlayerOptions& options,
                   std::chrono::steady_clock::time_point started)
         : host_(host), settings_(settings), sound_(sound), document_(document), options_(options),
@@ -284,7 +284,7 @@ private:
     }
 
     HostWindow& host_;
-    SettingsStore& settings_;
+    Settings& settings_;
     audio::SoundDevice& sound_;
     std::shared_ptr<const std::vector<uint8_t>> document_;
     const PlayerOptions& options_;
@@ -344,10 +344,10 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
         std::cerr << "lumetra: cannot open the window: " << error << "\n";
         return 1;
     }
-    SettingsStore settings(SettingsStore::DefaultDirectory());
+    const auto userSettings = OpenUserSettings();
+    Settings& settings = *userSettings;
     if (!settings.OpenKey()) {
-        std::cerr << "lumetra: cannot use the settings folder " << SettingsStore::DefaultDirectory()
-                  << "\n";
+        std::cerr << "lumetra: cannot use the settings " << UserSettingsPlace() << "\n";
         return 1;
     }
     auto sound = audio::StartSoundDevice();  // silent, never failing, without a sound card
