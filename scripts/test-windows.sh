@@ -32,6 +32,9 @@ mkdir -p "$HOME" "$WINEPREFIX"
 # A null sound device: no card is needed and nothing plays.
 mkdir -p "$XDG_CONFIG_HOME"
 printf '[general]\ndrivers=null\n' > "$HOME/.alsoftrc"
+# Wine's sound goes through ALSA: its null device lets DirectSound open and play (silently)
+# on a machine without a card.
+printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
