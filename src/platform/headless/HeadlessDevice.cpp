@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessDevice.h"
 
 #include "platform/render/Diagnostics.h"
-#include "platform/render/EglContext.h"
+#include "platform/render/GlContext.h"
 
 namespace lumetra {
 
@@ -11,7 +11,7 @@ std::unique_ptr<Device> CreateHeadlessDevice(UINT width, UINT height) {
                                                  std::to_string(height) + " out of range");
         return nullptr;
     }
-    return CreateGlDevice(EglContext::CreateSurfaceless(), width, height);
+    return CreateGlDevice(CreateOffscreenGlContext(), width, height);
 }
 
 bool SaveRenderTarget(Device& device, const std::string& path) {

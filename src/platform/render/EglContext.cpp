@@ -198,3 +198,11 @@ void EglContext::WindowSize(UINT* width, UINT* height) const {
 }
 
 }  // namespace lumetra
+
+namespace lumetra {
+
+std::unique_ptr<GlContext> CreateOffscreenGlContext() {
+    return EglContext::CreateSurfaceless();
+}
+
+}  // namespace lumetra

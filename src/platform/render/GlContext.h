@@ -46,6 +46,10 @@ public:
     virtual std::string PresentPath() const { return HasWindow() ? "swap" : "offscreen"; }
 };
 
+// A context for offscreen rendering on this system (EGL surfaceless on Linux, a hidden
+// window's WGL context on Windows). Null, with one line on stderr, when none can be made.
+std::unique_ptr<GlContext> CreateOffscreenGlContext();
+
 // The OpenGL device drawing with `context`, for callers that need no GL header. Null, with
 // one line on stderr, when the context is null or the size out of range.
 std::unique_ptr<Device> CreateGlDevice(std::unique_ptr<GlContext> context, UINT backBufferWidth,

@@ -12,7 +12,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 
 #include "platform/render/GlContext.h"
 #include "platform/render/FixedFunctionShaders.h"

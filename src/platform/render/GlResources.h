@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include <epoxy/gl.h>
+#include "platform/render/GlApi.h"
 
 #include "platform/render/Resources.h"
 

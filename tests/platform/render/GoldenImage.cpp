@@ -37,7 +37,7 @@ namespace lumetra {
         if (!WritePng(golden, image)) return ::testing::AssertionFailure() << "cannot write " << golden;
         if (d.sameSize) {
             std::printf("golden: rewrote %s (max difference %d, mean %.3f; difference image %s)\n",
-                        golden.c_str(), d.max, d.mean, (dir / (relative + "-diff.png")).c_str());
+                        golden.c_str(), d.max, d.mean, (dir / (relative + "-diff.png")).string().c_str());
         } else {
             std::printf("golden: rewrote %s (its size changed)\n", golden.c_str());
         }
