@@ -23,9 +23,10 @@ void DesktopControls::Start(Settings& settings, uint32_t showDialog, Player play
     player_ = std::move(player);
     iconSmoothing_ = settings.GetIconSmoothing();
     autostart_ = std::make_unique<Autostart>(Autostart::DefaultDirectory(), CurrentExecutablePath());
-    controller_ = std::make_unique<TrayController>(settings, *autostart_, *this, OpenWebAddress,
-                                                   showDialog);
-    controller_->SetView(ui_.get());
+    auto controller = std::make_unique<TrayController>(settings, *autostart_, *this, OpenWebAddress,
+                                                       showDialog);
+    controller->SetView(ui_.get());
+    controller_ = std::move(controller);
     ui_->Start(*controller_, showDialog != 0,
                std::string("Lumetra Maker\nAnimated desktop background, version ") +
                    LUMETRA_VERSION);

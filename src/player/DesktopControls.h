@@ -60,7 +60,7 @@ private:
 
     std::unique_ptr<DesktopUi> ui_;
     std::unique_ptr<Autostart> autostart_;
-    std::unique_ptr<TrayController> controller_;
+    std::unique_ptr<UiCommands> controller_;  // the TrayController (by its base: not built everywhere)
     Player player_;
     bool iconSmoothing_ = false;
 };

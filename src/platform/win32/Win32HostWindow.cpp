@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <iostream>
 #include <vector>
 
 #include "platform/posix/ShutdownSignals.h"
+#include "platform/render/WglContext.h"
 #include "platform/win32/DesktopView.h"
 #include "platform/win32/ShutdownEvent.h"
 #include "platform/win32/WinText.h"
@@ -357,8 +357,8 @@ void Win32HostWindow::WaitForEventsOr(int timeoutMs, std::span<const int> /*also
 }
 
 std::unique_ptr<GlContext> Win32HostWindow::CreateGlContext() {
-    std::cerr << "lumetra: no OpenGL context on a window is built for Windows yet\n";
-    return nullptr;
+    if (destroyed_) return nullptr;
+    return WglContext::CreateForWindow(window_);
 }
 
 }  // namespace lumetra
