@@ -53,3 +53,10 @@ echo "Windows tests under wine took $((SECONDS - tests_start)) s"
 
 # What a settings change leaves in the registry, as wine's own reg tool reads it.
 "$top/tests/platform/win32/registry-values.sh" "$top/build-windows/tests/settings_probe.exe"
+
+# The desktop player from outside: its window, a second instance replacing the first, the
+# suspend, resume and quit messages, and the message box of a broken document.
+desktop_start=$SECONDS
+"$top/tests/platform/win32/desktop-test.sh" "$top/build-windows/bin" "$top/build-windows/tests" \
+    "$(winepath -w "$top/tests/fuzz/corpus/minimal.lumetra" | tr -d '\r')"
+echo "Desktop test under wine took $((SECONDS - desktop_start)) s"
