@@ -32,6 +32,9 @@ mkdir -p "$HOME" "$WINEPREFIX"
 # A null sound device: no card is needed and nothing plays.
 mkdir -p "$XDG_CONFIG_HOME"
 printf '[general]\ndrivers=null\n' > "$HOME/.alsoftrc"
+# Wine's sound goes through ALSA: its null device lets DirectSound open and play (silently)
+# on a machine without a card.
+printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
@@ -71,3 +74,10 @@ if [[ -f "$top/build-windows/bin/lumetra.exe" ]]; then
 else
     echo "lumetra.exe --headless skipped: the Windows build has no lumetra.exe yet (it needs the host window)"
 fi
+
+# The desktop player from outside: its window, a second instance replacing the first, the
+# suspend, resume and quit messages, and the message box of a broken document.
+desktop_start=$SECONDS
+"$top/tests/platform/win32/desktop-test.sh" "$top/build-windows/bin" "$top/build-windows/tests" \
+    "$(winepath -w "$top/tests/fuzz/corpus/minimal.lumetra" | tr -d '\r')"
+echo "Desktop test under wine took $((SECONDS - desktop_start)) s"

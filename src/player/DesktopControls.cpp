@@ -5,7 +5,7 @@
 #include "platform/posix/UserPaths.h"
 #include "platform/window/HostWindow.h"
 #include "player/ScenePlayer.h"
-#include "shell/SettingsStore.h"
+#include "shell/Settings.h"
 
 namespace lumetra {
 
@@ -19,13 +19,14 @@ std::unique_ptr<DesktopControls> DesktopControls::Open() {
     return std::unique_ptr<DesktopControls>(new DesktopControls(std::move(ui)));
 }
 
-void DesktopControls::Start(SettingsStore& settings, uint32_t showDialog, Player player) {
+void DesktopControls::Start(Settings& settings, uint32_t showDialog, Player player) {
     player_ = std::move(player);
     iconSmoothing_ = settings.GetIconSmoothing();
     autostart_ = std::make_unique<Autostart>(Autostart::DefaultDirectory(), CurrentExecutablePath());
-    controller_ = std::make_unique<TrayController>(settings, *autostart_, *this, OpenWebAddress,
-                                                   showDialog);
-    controller_->SetView(ui_.get());
+    auto controller = std::make_unique<TrayController>(settings, *autostart_, *this, OpenWebAddress,
+                                                       showDialog);
+    controller->SetView(ui_.get());
+    controller_ = std::move(controller);
     ui_->Start(*controller_, showDialog != 0,
                std::string("Lumetra Maker\nAnimated desktop background, version ") +
                    LUMETRA_VERSION);

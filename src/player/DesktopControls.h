@@ -17,7 +17,7 @@ namespace lumetra {
 
 class HostWindow;
 class ScenePlayer;
-class SettingsStore;
+class Settings;
 
 class DesktopControls final : public PlayerControl {
 public:
@@ -38,7 +38,7 @@ public:
     };
     // Creates the dialog (shown when "Show dialog" is set), the tray icon and the start-up
     // notification.
-    void Start(SettingsStore& settings, uint32_t showDialog, Player player);
+    void Start(Settings& settings, uint32_t showDialog, Player player);
 
     // The toolkit's waiting work, without blocking.
     void Dispatch() { ui_->Dispatch(); }
@@ -69,7 +69,7 @@ private:
 
     std::unique_ptr<DesktopUi> ui_;
     std::unique_ptr<Autostart> autostart_;
-    std::unique_ptr<TrayController> controller_;
+    std::unique_ptr<UiCommands> controller_;  // the TrayController (by its base: not built everywhere)
     Player player_;
     bool iconSmoothing_ = false;
 };

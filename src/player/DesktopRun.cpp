@@ -19,7 +19,7 @@
 #include "player/ScenePlayer.h"
 #include "shell/FrameIntervals.h"
 #include "shell/FramePacer.h"
-#include "shell/SettingsStore.h"
+#include "shell/UserSettings.h"
 #include "show/Document.h"
 
 namespace lumetra {
@@ -47,7 +47,7 @@ struct MonitorScene {
 
 class DesktopPlayer final : public LoopHost {
 public:
-    DesktopPlayer(HostWindow& host, SettingsStore& settings, audio::SoundDevice& sound,
+    DesktopPlayer(HostWindow& host, Settings& settings, audio::SoundDevice& sound,
                   std::shared_ptr<const std::vector<uint8_t>> document, const PlayerOptions& options,
                   std::chrono::steady_clock::time_point started)
         : host_(host), settings_(settings), sound_(sound), document_(document), options_(options),
@@ -214,7 +214,7 @@ public:
         if (options_.window || monitors_.empty() || !monitors_[0]->device) return;
         iconSmoothing_ = settings_.GetIconSmoothing();
         DesktopIcons::Services services;
-        icons_ = DesktopIcons::OpenForUser(host_, SettingsStore::DefaultDirectory(), std::move(services));
+        icons_ = DesktopIcons::OpenForUser(host_, UserDataFolder(), std::move(services));
         if (!icons_) return;
         icons_->SetShown(shown);
         host_.SetDrawsIcons(shown);
@@ -337,7 +337,7 @@ private:
     }
 
     HostWindow& host_;
-    SettingsStore& settings_;
+    Settings& settings_;
     audio::SoundDevice& sound_;
     std::shared_ptr<const std::vector<uint8_t>> document_;
     const PlayerOptions& options_;
@@ -392,7 +392,8 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
     windowOptions.preview = options.window;
     windowOptions.width = static_cast<int>(options.width);
     windowOptions.height = static_cast<int>(options.height);
-    SettingsStore settings(SettingsStore::DefaultDirectory());
+    const auto userSettings = OpenUserSettings();
+    Settings& settings = *userSettings;
     // --span, or the stored setting (read before the key is opened: reading needs no folder).
     windowOptions.span = options.span || (!options.window && settings.ReadSpanMonitors());
     std::string error;
@@ -402,8 +403,7 @@ int RunDesktop(const PlayerOptions& options, std::shared_ptr<const std::vector<u
         return 1;
     }
     if (!settings.OpenKey()) {
-        std::cerr << "lumetra: cannot use the settings folder " << SettingsStore::DefaultDirectory()
-                  << "\n";
+        std::cerr << "lumetra: cannot use the settings " << UserSettingsPlace() << "\n";
         return 1;
     }
     auto sound = audio::StartSoundDevice();  // silent, never failing, without a sound card

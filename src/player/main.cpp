@@ -24,7 +24,7 @@
 #include "player/PlayerOptions.h"
 #include "player/ScenePlayer.h"
 #include "shell/FramePacer.h"
-#include "shell/SettingsStore.h"
+#include "shell/UserSettings.h"
 #include "sound/MusicFolder.h"
 
 namespace {
@@ -205,6 +205,6 @@ int main(int argc, char** argv) {
     ScenePlayer player(*device, OpenPlayerLibrary(options->library));
     if (!LoadOrReport([&] { player.Load(bytes); }, source)) return 1;
     player.SetPicturePosition(options->picturePosition.value_or(
-        static_cast<int>(ClampPicPos(SettingsStore(SettingsStore::DefaultDirectory()).GetPicPos()))));
+        static_cast<int>(ClampPicPos(OpenUserSettings()->GetPicPos()))));
     return RunHeadless(*options, player, started);
 }

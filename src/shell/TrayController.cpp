@@ -25,7 +25,7 @@ std::string FaqAddress() {
            "&utm_campaign=customer_content&utm_nooverride=1";
 }
 
-TrayController::TrayController(SettingsStore& settings, Autostart& autostart,
+TrayController::TrayController(Settings& settings, Autostart& autostart,
                                PlayerControl& player, WebOpener openWeb, uint32_t showDialog)
     : settings_(settings), autostart_(autostart), player_(player), openWeb_(std::move(openWeb)),
       showDialog_(showDialog) {}

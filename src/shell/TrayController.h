@@ -14,7 +14,7 @@
 namespace lumetra {
 
 class Autostart;
-class SettingsStore;
+class Settings;
 
 // The running player as the controls see it.
 class PlayerControl {
@@ -47,7 +47,7 @@ public:
     using WebOpener = std::function<bool(const std::string& address)>;
 
     // showDialog is the "Show dialog" setting read at start-up.
-    TrayController(SettingsStore& settings, Autostart& autostart, PlayerControl& player,
+    TrayController(Settings& settings, Autostart& autostart, PlayerControl& player,
                    WebOpener openWeb, uint32_t showDialog);
 
     // The view kept in step with the changes; may stay null (nothing to refresh).
@@ -64,7 +64,7 @@ private:
     void ToggleIcons();
     void Refresh();
 
-    SettingsStore& settings_;
+    Settings& settings_;
     Autostart& autostart_;
     PlayerControl& player_;
     WebOpener openWeb_;

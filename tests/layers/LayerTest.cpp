@@ -45,7 +45,8 @@ const std::map<std::string, std::set<std::string>>& AllowedEdges() {
         e["platform/desktop"] = {"platform/window", "platform/x11", "platform/wayland"};
         e["platform/ui"] = {"base"};
         e["platform/gtk"] = {"base", "platform/posix", "platform/ui"};
-        e["platform/win32"] = {"base", "platform/render", "platform/posix", "platform/window"};
+        e["platform/win32"] = {"base", "platform/render", "platform/posix", "platform/window",
+                               "platform/ui"};
         e["scene"] = {"base", "document", "params", "platform/render", "platform/posix"};
         const std::set<std::string> family = {"base", "document", "params", "platform/render",
                                               "platform/posix", "scene"};
