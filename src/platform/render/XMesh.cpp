@@ -1,4 +1,5 @@
 #include "platform/render/XMesh.h"
+#include "platform/render/XMeshReader.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -70,48 +71,6 @@ struct Merger {
     }
 };
 
-// Vertex normals: the sum of the normals of the faces around each vertex, weighted by their
-// area, normalised (left-handed: clockwise faces seen from the front face the viewer).
-void ComputeNormals(MeshData& mesh) {
-    for (auto& v : mesh.vertices) v.nx = v.ny = v.nz = 0;
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        MeshVertex& a = mesh.vertices[mesh.indices[i]];
-        MeshVertex& b = mesh.vertices[mesh.indices[i + 1]];
-        MeshVertex& c = mesh.vertices[mesh.indices[i + 2]];
-        const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-        const float wx = c.x - a.x, wy = c.y - a.y, wz = c.z - a.z;
-        const float nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-        for (MeshVertex* v : {&a, &b, &c}) v->nx += nx, v->ny += ny, v->nz += nz;
-    }
-    for (auto& v : mesh.vertices) {
-        const float length = std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
-        if (length > 0) v.nx /= length, v.ny /= length, v.nz /= length;
-    }
-}
-
-void ComputeBounds(MeshData& mesh) {
-    double sx = 0, sy = 0, sz = 0;
-    for (const auto& v : mesh.vertices) sx += v.x, sy += v.y, sz += v.z;
-    const double n = static_cast<double>(mesh.vertices.size());
-    mesh.centre = {static_cast<float>(sx / n), static_cast<float>(sy / n), static_cast<float>(sz / n)};
-    float radius = 0;
-    for (const auto& v : mesh.vertices) {
-        const float dx = v.x - mesh.centre.x, dy = v.y - mesh.centre.y, dz = v.z - mesh.centre.z;
-        radius = std::max(radius, std::sqrt(dx * dx + dy * dy + dz * dz));
-    }
-    mesh.radius = radius;
-}
-
-bool AllFinite(const MeshData& mesh) {
-    for (const auto& v : mesh.vertices) {
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) ||
-            !std::isfinite(v.u) || !std::isfinite(v.v)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<MeshData> LoadXMesh(std::span<const uint8_t> bytes, std::string* error) {
@@ -142,18 +101,7 @@ std::optional<MeshData> LoadXMesh(std::span<const uint8_t> bytes, std::string* e
             SetError(error, "mesh refused: " + merger.problem);
             return std::nullopt;
         }
-        MeshData mesh = std::move(merger.out);
-        if (mesh.indices.empty()) {
-            SetError(error, "mesh has no triangles");
-            return std::nullopt;
-        }
-        if (!AllFinite(mesh)) {
-            SetError(error, "mesh has coordinates that are not numbers");
-            return std::nullopt;
-        }
-        ComputeNormals(mesh);
-        ComputeBounds(mesh);
-        return mesh;
+        return FinishMesh(std::move(merger.out), error);
     } catch (const std::exception& e) {
         SetError(error, std::string("mesh does not parse: ") + e.what());
         return std::nullopt;

@@ -471,7 +471,8 @@ private:
     Token token_;
 };
 
-// As XMesh.cpp: area-weighted face normals summed at each vertex, normalised.
+// Vertex normals: the sum of the normals of the faces around each vertex, weighted by their
+// area, normalised (left-handed: clockwise faces seen from the front face the viewer).
 void ComputeNormals(MeshData& mesh) {
     for (auto& v : mesh.vertices) v.nx = v.ny = v.nz = 0;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
@@ -519,7 +520,12 @@ std::optional<MeshData> Read(Tokens tokens, std::string* error) {
         SetError(error, "mesh does not parse: " + parser.problem_);
         return std::nullopt;
     }
-    MeshData mesh = std::move(parser.out_);
+    return FinishMesh(std::move(parser.out_), error);
+}
+
+}  // namespace
+
+std::optional<MeshData> FinishMesh(MeshData mesh, std::string* error) {
     if (mesh.indices.empty()) {
         SetError(error, "mesh has no triangles");
         return std::nullopt;
@@ -532,8 +538,6 @@ std::optional<MeshData> Read(Tokens tokens, std::string* error) {
     ComputeBounds(mesh);
     return mesh;
 }
-
-}  // namespace
 
 std::optional<MeshData> ReadXMeshWithoutAssimp(std::span<const uint8_t> bytes, std::string* error) {
     if (bytes.size() < 16) {

@@ -9,4 +9,9 @@ namespace lumetra {
 // As LoadXMesh; the MSZIP-compressed encodings are refused with an error.
 std::optional<MeshData> ReadXMeshWithoutAssimp(std::span<const uint8_t> bytes, std::string* error);
 
+// The last steps of every reading, assimp's too: a mesh with no triangles or with coordinates
+// that are not numbers is refused (with the reason in *error); else its normals and bounds are
+// worked out.
+std::optional<MeshData> FinishMesh(MeshData mesh, std::string* error);
+
 }  // namespace lumetra
