@@ -27,6 +27,8 @@
 #include "lights/Light2D.h"
 #include "show/Document.h"
 #include "support/Pictures.h"
+#include "support/SlideDocuments.h"
+#include "support/Waiting.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xatom.h>
@@ -43,14 +45,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kSceneColour = 0x2288CC;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using test::WaitFor;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
@@ -72,14 +67,7 @@ protected:
         // Stretched: the scene's colour fills the screen, around and under the icons.
         std::ofstream(dir / "config/Quillfern/Lumetra Maker/settings")
             << "Show dialog=0\n\"Sleep time\"=0\n\"PicPos\"=0\n\"Mute\"=1\n";
-        SceneDocument doc;
-        auto slide = std::make_shared<DS_SlideContainer>();
-        slide->light = std::make_shared<DS_2D_Light>();
-        slide->light->picture.path = u"C:\\p.bmp";
-        slide->light->picture.ident = 3;
-        doc.root->slides.push_back(slide);
-        doc.resources->storedImages.push_back({{u"C:\\p.bmp", 3}, {{0, u"", test::Bmp(8, 8, kSceneColour), u""}}});
-        const std::vector<uint8_t> bytes = WriteDocument(doc);
+        const std::vector<uint8_t> bytes = test::OnePictureDocument(test::Bmp(8, 8, kSceneColour));
         std::ofstream(dir / "scene.lumetra", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 

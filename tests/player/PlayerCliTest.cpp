@@ -13,6 +13,7 @@
 
 #include "support/Pictures.h"
 #include "support/TempDir.h"
+#include "support/SlideDocuments.h"
 #include "lights/Light2D.h"
 #include "particles/FXParticleSystemCtrl.h"
 #include "platform/render/Image.h"
@@ -61,16 +62,7 @@ protected:
     }
 };
 
-std::vector<uint8_t> OnePictureDocument(std::vector<uint8_t> picture) {
-    SceneDocument doc;
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->light = std::make_shared<DS_2D_Light>();
-    slide->light->picture.path = u"C:\\p.bmp";
-    slide->light->picture.ident = 3;
-    doc.root->slides.push_back(slide);
-    doc.resources->storedImages.push_back({{u"C:\\p.bmp", 3}, {{0, u"", std::move(picture), u""}}});
-    return WriteDocument(doc);
-}
+using test::OnePictureDocument;
 
 TEST_F(PlayerCli, OptionsAndUsage) {
     EXPECT_EQ(Player("--help").status, 0);

@@ -22,6 +22,7 @@
 #include "platform/audio/AudioTestSupport.h"
 #include "support/Pictures.h"
 #include "support/TempDir.h"
+#include "support/Waiting.h"
 #include "lights/Light2D.h"
 #include "scene/AudioFile.h"
 #include "show/Document.h"
@@ -41,14 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using test::WaitFor;
 
 // An X server of the test's own, which the test may stop while a player uses it.
 class OwnXvfb {

@@ -23,6 +23,7 @@
 #include "lights/Light2D.h"
 #include "show/Document.h"
 #include "support/Pictures.h"
+#include "support/SlideDocuments.h"
 #include "support/TempDir.h"
 
 // Xlib last: its macros clash with the names above.
@@ -212,14 +213,7 @@ protected:
         std::ofstream(settingsFile()) << "Show dialog=0\n\"PicPos\"=1\n\"Icon smoothing\"=1\n";
         // A blue picture of 8 × 8: fitted on the wide screen it leaves black bands left and
         // right; filled, it covers the screen.
-        SceneDocument doc;
-        auto slide = std::make_shared<DS_SlideContainer>();
-        slide->light = std::make_shared<DS_2D_Light>();
-        slide->light->picture.path = u"C:\\p.bmp";
-        slide->light->picture.ident = 3;
-        doc.root->slides.push_back(slide);
-        doc.resources->storedImages.push_back({{u"C:\\p.bmp", 3}, {{0, u"", test::Bmp(8, 8, 0x2288CC), u""}}});
-        const auto bytes = WriteDocument(doc);
+        const std::vector<uint8_t> bytes = test::OnePictureDocument(test::Bmp(8, 8, 0x2288CC));
         std::ofstream(dir / "scene.lumetra", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

@@ -45,4 +45,12 @@ inline std::vector<uint8_t> OneSlideDocument(std::vector<uint8_t> picture,
     return WriteDocument(doc);
 }
 
+// One slide over `picture` and nothing else (no border picture: a letter-boxed picture has
+// black bands), written: the scene of the desktop tests, which look for its colour on screen.
+inline std::vector<uint8_t> OnePictureDocument(std::vector<uint8_t> picture) {
+    SceneDocument doc;
+    AddSlide(doc, std::move(picture), 3, {}, u"C:\\p.bmp");
+    return WriteDocument(doc);
+}
+
 }  // namespace lumetra::test

@@ -25,7 +25,9 @@
 #include "platform/render/Image.h"
 #include "show/Document.h"
 #include "support/Pictures.h"
+#include "support/SlideDocuments.h"
 #include "support/TempDir.h"
+#include "support/Waiting.h"
 
 extern char** environ;
 
@@ -38,14 +40,7 @@ using namespace std::chrono_literals;
 constexpr uint32_t kSceneColour = 0x2288CC;
 constexpr uid_t kNobody = 65534;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 8000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
+using test::WaitFor;
 
 // Starts a program with this process's environment changed by `env` ("NAME=value" sets,
 // "NAME" alone removes); its standard output and error go to `log` (appended).
@@ -138,14 +133,7 @@ protected:
         fs::create_directories(fs::path(dir.Path()) / "config/Quillfern/Lumetra Maker");
         std::ofstream(dir / "config/Quillfern/Lumetra Maker/settings")
             << "Show dialog=0\n\"Sleep time\"=1\n\"PicPos\"=0\n\"Mute\"=1\n";
-        SceneDocument doc;
-        auto slide = std::make_shared<DS_SlideContainer>();
-        slide->light = std::make_shared<DS_2D_Light>();
-        slide->light->picture.path = u"C:\\p.bmp";
-        slide->light->picture.ident = 3;
-        doc.root->slides.push_back(slide);
-        doc.resources->storedImages.push_back({{u"C:\\p.bmp", 3}, {{0, u"", test::Bmp(8, 8, kSceneColour), u""}}});
-        const auto bytes = WriteDocument(doc);
+        const std::vector<uint8_t> bytes = test::OnePictureDocument(test::Bmp(8, 8, kSceneColour));
         std::ofstream(dir / "scene.lumetra", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         fs::create_directories(fs::path(dir.Path()) / "tmp");
