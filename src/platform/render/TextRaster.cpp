@@ -163,10 +163,7 @@ public:
                 begin = i + 1;
             }
         }
-        const int64_t block = static_cast<int64_t>(lines.size()) * lineHeight_;
-        int64_t top = 0;
-        if (flags & kTextVCentre) top = (static_cast<int64_t>(height) - block) / 2;
-        if (flags & kTextBottom) top = static_cast<int64_t>(height) - block;
+        const int64_t top = FirstLineTop(lines.size(), lineHeight_, height, flags);
         const uint32_t horizontal = flags & 3;
         for (size_t l = 0; l < lines.size(); ++l) {
             const int64_t lineTop = top + static_cast<int64_t>(l) * lineHeight_;

@@ -4,6 +4,7 @@
 // DejaVu families stand in for names no face has), at a pixel height; it draws text into a
 // coverage image, one byte a pixel.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,16 @@ namespace lumetra {
 
 // Text format flags, with the values documents use.
 constexpr uint32_t kTextLeft = 0, kTextCentre = 1, kTextRight = 2, kTextVCentre = 4, kTextBottom = 8;
+
+// Where the first of `lineCount` lines of `lineHeight` starts in a box `height` high: at the
+// top, ending at the bottom (kTextBottom, which wins) or centred (kTextVCentre); below 0 when
+// they do not fit.
+inline int64_t FirstLineTop(size_t lineCount, int64_t lineHeight, uint32_t height, uint32_t flags) {
+    const int64_t block = static_cast<int64_t>(lineCount) * lineHeight;
+    if (flags & kTextBottom) return static_cast<int64_t>(height) - block;
+    if (flags & kTextVCentre) return (static_cast<int64_t>(height) - block) / 2;
+    return 0;
+}
 
 struct FontDescription {
     int32_t height = 32;  // pixels: above 0 the cell (ascent + descent), below 0 the em

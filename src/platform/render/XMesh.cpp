@@ -74,14 +74,7 @@ struct Merger {
 }  // namespace
 
 std::optional<MeshData> LoadXMesh(std::span<const uint8_t> bytes, std::string* error) {
-    if (bytes.size() < 16) {
-        SetError(error, "not a mesh file: too short");
-        return std::nullopt;
-    }
-    if (bytes.size() > kMaxMeshFileBytes) {
-        SetError(error, "mesh file too large");
-        return std::nullopt;
-    }
+    if (!MeshFileSizeAllowed(bytes, error)) return std::nullopt;
     try {
         Assimp::Importer importer;
         // The importer turns .x files into right-handed space with counter-clockwise faces and

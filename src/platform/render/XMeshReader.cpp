@@ -525,6 +525,18 @@ std::optional<MeshData> Read(Tokens tokens, std::string* error) {
 
 }  // namespace
 
+bool MeshFileSizeAllowed(std::span<const uint8_t> bytes, std::string* error) {
+    if (bytes.size() < 16) {
+        SetError(error, "not a mesh file: too short");
+        return false;
+    }
+    if (bytes.size() > kMaxMeshFileBytes) {
+        SetError(error, "mesh file too large");
+        return false;
+    }
+    return true;
+}
+
 std::optional<MeshData> FinishMesh(MeshData mesh, std::string* error) {
     if (mesh.indices.empty()) {
         SetError(error, "mesh has no triangles");
@@ -540,14 +552,7 @@ std::optional<MeshData> FinishMesh(MeshData mesh, std::string* error) {
 }
 
 std::optional<MeshData> ReadXMeshWithoutAssimp(std::span<const uint8_t> bytes, std::string* error) {
-    if (bytes.size() < 16) {
-        SetError(error, "not a mesh file: too short");
-        return std::nullopt;
-    }
-    if (bytes.size() > kMaxMeshFileBytes) {
-        SetError(error, "mesh file too large");
-        return std::nullopt;
-    }
+    if (!MeshFileSizeAllowed(bytes, error)) return std::nullopt;
     // "xof 0303txt 0032": magic, version, encoding, float size.
     const std::string header(reinterpret_cast<const char*>(bytes.data()), 16);
     if (header.compare(0, 4, "xof ") != 0) {
