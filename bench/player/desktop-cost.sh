@@ -6,7 +6,9 @@
 # same Xvfb, when mpv is installed (skipped otherwise). With the MIT-SHM path also: the player's
 # CPU while an xterm covers the whole screen, and how long after a screen size change (xrandr
 # --fb) the first frame of the new size was presented (the player's --verbose). Last, the
-# player's wake-ups a second while suspended (all its threads).
+# player's wake-ups a second while suspended (all its threads). The frame rate is counted from
+# the first presented frame over the shown window only, in a run of its own; the covered,
+# resized and suspended states are measured in a second run.
 #   bench/player/desktop-cost.sh [SECONDS]
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -29,19 +31,38 @@ cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; 
 share() { echo "scale=0; 100 * ($1) / $seconds" | bc; }
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 
+# Starts a player and waits for its first presented frame (start-up is not counted).
+start_player() {  # LOG [env...]
+    local log=$1; shift
+    env "$@" "$player" --verbose 2>"$log" &
+    pid=$!
+    until grep -q 'first frame presented' "$log" 2>/dev/null; do
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    sleep 1
+}
+
 printf '%-22s %14s %12s %12s\n' "" "frames/s" "player CPU" "X CPU"
 for path in shm swap; do
-    LUMETRA_PRESENT=$path "$player" --verbose 2>"$work/$path.log" &
-    pid=$!
-    sleep 3                               # start-up is not counted
-    if ! kill -0 "$pid" 2>/dev/null; then
+    # Shown the whole time: the player's own count of presented frames over this window only.
+    if ! start_player "$work/$path.log" LUMETRA_PRESENT=$path; then
         echo "lumetra ($path) ended at start-up: $(cat "$work/$path.log")"
         continue
     fi
     p0=$(cpu "$pid") x0=$(cpu "$xvfb")
     sleep "$seconds"
     p1=$(cpu "$pid") x1=$(cpu "$xvfb")
-    if [[ $path == shm ]] && command -v xterm >/dev/null; then   # covered by a full-screen xterm
+    "$player" --quit
+    wait "$pid" || true
+    rate=$(sed -n 's/.*frames presented, \([0-9.]*\) a second.*/\1/p' "$work/$path.log")
+    printf '%-22s %14.1f %11s%% %11s%%\n' "lumetra ($path)" "${rate:-0}" \
+        "$(share "$p1 - $p0")" "$(share "$x1 - $x0")"
+done
+
+# With the MIT-SHM path, a second player: covered, resized, then suspended.
+if start_player "$work/states.log" LUMETRA_PRESENT=shm; then
+    if command -v xterm >/dev/null; then   # covered by a full-screen xterm
         xterm -geometry 400x200+0+0 -e sleep 3600 &
         cover=$!
         sleep 2
@@ -52,28 +73,23 @@ for path in shm swap; do
         wait "$cover" 2>/dev/null || true
         covered="$(share "$c1 - $c0")"
     fi
-    if [[ $path == shm ]] && command -v xrandr >/dev/null; then  # the screen shrinks, then grows
+    if command -v xrandr >/dev/null; then  # the screen shrinks, then grows
         output=$(xrandr | awk '/ connected/ { print $1; exit }')
         xrandr --output "$output" --off --fb 1280x720
         sleep 1
         xrandr --fb 1920x1080
         sleep 1
         resized=$(sed -n 's/.*first frame of that size presented \([0-9.]*\) ms later.*/\1/p' \
-            "$work/$path.log" | tr '\n' ' ')
+            "$work/states.log" | tr '\n' ' ')
     fi
-    if [[ $path == shm ]]; then           # and, suspended, its wake-ups
-        "$player" --suspend
-        sleep 1
-        w0=$(wakeups "$pid")
-        sleep 2
-        w1=$(wakeups "$pid")
-    fi
+    "$player" --suspend                    # and, suspended, its wake-ups
+    sleep 2                                # the last frame and any ending thread are past
+    w0=$(wakeups "$pid")
+    sleep 2
+    w1=$(wakeups "$pid")
     "$player" --quit
     wait "$pid" || true
-    rate=$(sed -n 's/.*frames presented, \([0-9.]*\) a second.*/\1/p' "$work/$path.log")
-    printf '%-22s %14.1f %11s%% %11s%%\n' "lumetra ($path)" "${rate:-0}" \
-        "$(share "$p1 - $p0")" "$(share "$x1 - $x0")"
-done
+fi
 
 if command -v mpv >/dev/null; then
     # A 1080p30 video made here (nothing is downloaded): ten seconds of a test pattern.
