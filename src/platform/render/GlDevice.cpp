@@ -227,8 +227,9 @@ GlDevice::~GlDevice() {
     *alive_ = false;
 }
 
-std::shared_ptr<Texture> GlDevice::NewTexture(const D3DSURFACE_DESC& desc) {
-    return std::make_shared<GlTexture>(desc, alive_);
+std::shared_ptr<Texture> GlDevice::NewTexture(const D3DSURFACE_DESC& desc,
+                                              std::vector<uint8_t> pixels) {
+    return std::make_shared<GlTexture>(desc, alive_, std::move(pixels));
 }
 
 std::shared_ptr<Surface> GlDevice::NewDepthSurface(UINT width, UINT height) {

@@ -49,7 +49,8 @@ public:
     size_t FixedFunctionProgramCount() const { return programs_.size(); }
 
 protected:
-    std::shared_ptr<Texture> NewTexture(const D3DSURFACE_DESC& desc) override;
+    std::shared_ptr<Texture> NewTexture(const D3DSURFACE_DESC& desc,
+                                        std::vector<uint8_t> pixels = {}) override;
     std::shared_ptr<Surface> NewDepthSurface(UINT width, UINT height) override;
     std::shared_ptr<VertexBuffer> NewVertexBuffer(UINT length, DWORD usage, DWORD fvf,
                                                   D3DPOOL pool) override;

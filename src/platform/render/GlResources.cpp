@@ -32,8 +32,9 @@ GlFormat GlFormatOf(D3DFORMAT f) {
 
 }  // namespace
 
-GlTexture::GlTexture(const D3DSURFACE_DESC& desc, GlContextToken context)
-    : Texture(desc), context_(std::move(context)) {
+GlTexture::GlTexture(const D3DSURFACE_DESC& desc, GlContextToken context,
+                     std::vector<uint8_t> pixels)
+    : Texture(desc, std::move(pixels)), context_(std::move(context)) {
     GlFormat f = GlFormatOf(desc.Format);
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);

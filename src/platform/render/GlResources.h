@@ -16,7 +16,7 @@ using GlContextToken = std::shared_ptr<const bool>;
 
 class GlTexture : public Texture {
 public:
-    GlTexture(const D3DSURFACE_DESC& desc, GlContextToken context);
+    GlTexture(const D3DSURFACE_DESC& desc, GlContextToken context, std::vector<uint8_t> pixels = {});
     ~GlTexture() override;
 
     GLuint Name() const { return texture_; }

@@ -100,8 +100,9 @@ void RecordingDevice::BindEffectPass(const EffectPassProgram* program,
     effectValues_.assign(values.begin(), values.end());
 }
 
-std::shared_ptr<Texture> RecordingDevice::NewTexture(const D3DSURFACE_DESC& desc) {
-    return std::make_shared<Texture>(desc);
+std::shared_ptr<Texture> RecordingDevice::NewTexture(const D3DSURFACE_DESC& desc,
+                                                     std::vector<uint8_t> pixels) {
+    return std::make_shared<Texture>(desc, std::move(pixels));
 }
 
 std::shared_ptr<Surface> RecordingDevice::NewDepthSurface(UINT width, UINT height) {

@@ -21,9 +21,14 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* out) const {
     return D3D_OK;
 }
 
-Texture::Texture(const D3DSURFACE_DESC& desc)
+Texture::Texture(const D3DSURFACE_DESC& desc, std::vector<uint8_t> pixels)
     : desc_(desc), surface_(Surface::Kind::Color, desc, this) {
-    if (!IsRenderTarget()) pixels_.assign(size_t(Pitch()) * desc.Height, 0);
+    if (IsRenderTarget()) return;
+    const size_t size = size_t(Pitch()) * desc.Height;
+    if (pixels.size() == size)
+        pixels_ = std::move(pixels);
+    else
+        pixels_.assign(size, 0);
 }
 
 UINT Texture::Pitch() const {

@@ -38,7 +38,9 @@ private:
 
 class Texture : public std::enable_shared_from_this<Texture> {
 public:
-    explicit Texture(const D3DSURFACE_DESC& desc);
+    // `pixels` is the level's first content (Direct3D layout); any other size than the level's
+    // gives a level of zeros. Render targets keep no CPU copy.
+    explicit Texture(const D3DSURFACE_DESC& desc, std::vector<uint8_t> pixels = {});
     virtual ~Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -313,13 +313,14 @@ std::shared_ptr<Texture> StateDevice::CreateTextureFromFileInMemory(std::span<co
         ReportRenderError("CreateTextureFromFileInMemory", error);
         return nullptr;
     }
-    const Image& image = decoded->image;
-    auto texture = NewTexture({image.format, 0, D3DPOOL_MANAGED, image.width, image.height});
+    // Made with the decoded pixels: one copy and one upload rather than zeros first.
+    Image& image = decoded->image;
+    auto texture = NewTexture({image.format, 0, D3DPOOL_MANAGED, image.width, image.height},
+                              std::move(image.pixels));
     if (!texture) {
         ReportRenderError("CreateTextureFromFileInMemory", "the backend could not create it");
         return nullptr;
     }
-    texture->Replace(image.pixels);
     if (info) *info = decoded->info;
     return texture;
 }

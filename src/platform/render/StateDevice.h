@@ -84,7 +84,9 @@ protected:
     // depth buffer when asked for), binds them and sets the default states.
     bool InitializeBackBuffer(UINT width, UINT height, bool autoDepth);
 
-    virtual std::shared_ptr<Texture> NewTexture(const D3DSURFACE_DESC& desc) = 0;
+    // `pixels`: the first content, as Texture takes it (empty: zeros).
+    virtual std::shared_ptr<Texture> NewTexture(const D3DSURFACE_DESC& desc,
+                                                std::vector<uint8_t> pixels = {}) = 0;
     virtual std::shared_ptr<Surface> NewDepthSurface(UINT width, UINT height) = 0;
     virtual std::shared_ptr<VertexBuffer> NewVertexBuffer(UINT length, DWORD usage, DWORD fvf,
                                                           D3DPOOL pool) = 0;
