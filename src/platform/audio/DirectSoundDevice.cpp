@@ -27,6 +27,7 @@
 
 #include "platform/audio/MusicDecoder.h"
 #include "platform/audio/PcmConvert.h"
+#include "platform/audio/SoftwareMixer.h"
 #include "platform/audio/SoundDevice.h"
 #include "platform/audio/SoundDiagnostics.h"
 #include "platform/audio/Volume.h"
@@ -313,8 +314,9 @@ std::unique_ptr<SoundDevice> StartSoundDevice() {
     return CreateNullSoundDevice();
 }
 
-std::unique_ptr<LoopbackSoundDevice> OpenLoopbackSoundDevice(uint32_t) {
-    return nullptr;
+// DirectSound has no loopback device: our own mixer stands in for it.
+std::unique_ptr<LoopbackSoundDevice> OpenLoopbackSoundDevice(uint32_t sampleRate) {
+    return CreateSoftwareLoopbackDevice(sampleRate);
 }
 
 }  // namespace lumetra::audio
