@@ -6,11 +6,11 @@
 #include "platform/audio/SoundDevice.h"
 #include "platform/audio/SoundDiagnostics.h"
 #include "platform/audio/Volume.h"
+#include "platform/audio/WaveFile.h"
 #include "scene/StoredParams.h"
 #include "sound/Sound.h"
 #include "scene/DocResManager.h"
 #include "scene/SceneContext.h"
-#include "sound/WaveFile.h"
 
 namespace lumetra {
 
@@ -56,7 +56,7 @@ void DS_WAV_Constructor::LoadAndStart() {
     std::string error;
     auto samples = scene->resources->SharedDecoded<audio::SoundSamples>(blocks, [&] {
         std::shared_ptr<audio::SoundSamples> decoded;
-        const auto wave = ParseWave((*blocks)[0].bytes, error);
+        const auto wave = audio::ParseWave((*blocks)[0].bytes, error);
         if (!wave) return decoded;
         decoded = device->DecodeSamples(wave->format, wave->samples);  // the device says why not
         if (decoded && !scene->resources->ChargeSound(decoded->DecodedBytes())) {

@@ -7,13 +7,13 @@
 #include <span>
 #include <string>
 
-#include "sound/WaveFile.h"
+#include "platform/audio/WaveFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumetra;
     const std::span<const uint8_t> bytes(data, size);
     std::string error;
-    const auto sound = ParseWave(bytes, error);
+    const auto sound = audio::ParseWave(bytes, error);
     if (!sound) {
         if (error.empty()) std::abort();
         return 0;

@@ -2,7 +2,6 @@
 // cursor rules, and (on the loopback device) real ends of files advancing it.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <deque>
 #include <fstream>
@@ -48,30 +47,31 @@ private:
     audio::MusicPlayer* inner_;
 };
 
-std::shared_ptr<DS_AudioFile> Audio(const std::string& path, test::Bytes bytes = {}) {
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// A music file of the document, stored under `path` (a file of this system or a stored name).
+std::shared_ptr<DS_AudioFile> Audio(const fs::path& path, test::Bytes bytes = {}) {
     auto audio = std::make_shared<DS_AudioFile>();
-    audio->title = Utf8ToUtf16("title of " + path);
-    audio->file = {std::move(bytes), Utf8ToUtf16(path)};
+    audio->title = Utf8ToUtf16("title of " + Utf8(path));
+    audio->file = {std::move(bytes), Utf8ToUtf16(Utf8(path))};
     return audio;
 }
 
 // Points the temporary directory at a scratch folder for the life of the object.
 class TempDirOverride {
 public:
-    explicit TempDirOverride(const fs::path& dir) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        setenv("TMPDIR", dir.c_str(), 1);
-    }
-    ~TempDirOverride() {
-        if (old_.empty()) {
-            unsetenv("TMPDIR");
-        } else {
-            setenv("TMPDIR", old_.c_str(), 1);
-        }
-    }
+    explicit TempDirOverride(const fs::path& dir) : variable_(kVariable, dir.string()) {}
 
 private:
-    std::string old_;
+#ifdef _WIN32
+    static constexpr const char* kVariable = "TMP";  // the first that GetTempPath reads
+#else
+    static constexpr const char* kVariable = "TMPDIR";
+#endif
+    test::ScopedEnv variable_;
 };
 
 class MusicPlaylistTest : public ::testing::Test {
@@ -150,7 +150,7 @@ TEST_F(MusicPlaylistTest, CarriedFilesGoOnlyIntoThePrivateFolderUnderSafeNames) 
         Audio(".", bytes),
         Audio("C:\\Music\\..", bytes),
         Audio("C:\\Music\\", bytes),
-        Audio(scratch.path.string(), bytes),  // a directory, not a file: written instead
+        Audio(scratch.path, bytes),           // a directory, not a file: written instead
         Audio("/dev/null"),                   // not a regular file, nothing carried
         Audio("C:\\Music\\gone.mp3"),         // neither carried nor present
     };
@@ -159,7 +159,11 @@ TEST_F(MusicPlaylistTest, CarriedFilesGoOnlyIntoThePrivateFolderUnderSafeNames) 
         playlist.Prepare(audio);
         const fs::path folder = playlist.Folder().Path();
         ASSERT_EQ(folder.parent_path(), temp);
+#ifndef _WIN32
+        // Windows has no permission bits: the folder is the user's through the ACL of the
+        // temporary directory, and held open so that it cannot be swapped.
         EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+#endif
 
         const std::vector<std::string> expected = {
             "song.mp3", "x", "2-x", "", "", "", "", scratch.path.filename().string(), "", ""};
@@ -171,7 +175,7 @@ TEST_F(MusicPlaylistTest, CarriedFilesGoOnlyIntoThePrivateFolderUnderSafeNames) 
                 EXPECT_TRUE(file.empty());
             } else {
                 EXPECT_EQ(file, folder / expected[i]);
-                EXPECT_EQ(audio[i]->file.name, Utf8ToUtf16(file.string()));
+                EXPECT_EQ(audio[i]->file.name, Utf8ToUtf16(Utf8(file)));
                 std::ifstream in(file, std::ios::binary);
                 EXPECT_EQ(test::Bytes(std::istreambuf_iterator<char>(in), {}), bytes);
             }

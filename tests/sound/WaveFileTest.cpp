@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "platform/audio/AudioTestSupport.h"
-#include "sound/WaveFile.h"
+#include "platform/audio/WaveFile.h"
 
 namespace lumetra {
 namespace {
 
+using audio::ParseWave;
 using audio::SampleType;
 using test::Bytes;
 using test::FormatChunk;

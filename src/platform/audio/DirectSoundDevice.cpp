@@ -14,6 +14,7 @@
 #include <mmreg.h>
 #include <dsound.h>
 #include <mfapi.h>
+#include <mfidl.h>
 #include <mfplay.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 
 #include "platform/audio/MusicDecoder.h"
 #include "platform/audio/PcmConvert.h"
+#include "platform/audio/SoftwareMixer.h"
 #include "platform/audio/SoundDevice.h"
 #include "platform/audio/SoundDiagnostics.h"
 #include "platform/audio/Volume.h"
@@ -107,6 +109,13 @@ public:
         return left;
     }
     void STDMETHODCALLTYPE OnMediaPlayerEvent(MFP_EVENT_HEADER* header) override {
+        // The item is set asynchronously: it plays once it is there, at the level set (a level
+        // set before had no item to apply to).
+        if (header && header->eEventType == MFP_EVENT_TYPE_MEDIAITEM_SET && SUCCEEDED(header->hrEvent) &&
+            header->pMediaPlayer) {
+            header->pMediaPlayer->SetVolume(gain.load());
+            header->pMediaPlayer->Play();
+        }
         if (header && header->eEventType == MFP_EVENT_TYPE_PLAYBACK_ENDED) {
             std::lock_guard lock(mutex_);
             events_.push_back(kMusicComplete);
@@ -123,6 +132,7 @@ public:
         std::lock_guard lock(mutex_);
         events_.clear();
     }
+    std::atomic<float> gain{0};  // the music level, silent until the settings are applied
 
 private:
     ~MusicEvents() = default;
@@ -143,20 +153,39 @@ public:
     bool Play(const std::filesystem::path& file) override {
         Close();
         events_->Clear();  // an end still queued belongs to the file before
-        HRESULT result = MFPCreateMediaPlayer(file.wstring().c_str(), FALSE, 0, events_, nullptr, &player_);
+        // The media source is resolved here and handed to the player as an object, so that it
+        // is ours to shut down when the file is closed (see Close).
+        IMFSourceResolver* resolver = nullptr;
+        IUnknown* object = nullptr;
+        IMFPMediaItem* item = nullptr;
+        MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
+        HRESULT result = MFCreateSourceResolver(&resolver);
+        if (SUCCEEDED(result)) {
+            result = resolver->CreateObjectFromURL(file.wstring().c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr,
+                                                   &type, &object);
+        }
+        ReleaseCom(resolver);
+        if (SUCCEEDED(result)) result = object->QueryInterface(__uuidof(IMFMediaSource), reinterpret_cast<void**>(&source_));
+        ReleaseCom(object);
+        if (SUCCEEDED(result)) result = MFPCreateMediaPlayer(nullptr, FALSE, 0, events_, nullptr, &player_);
+        if (SUCCEEDED(result)) result = player_->CreateMediaItemFromObject(source_, TRUE, 0, &item);
+        if (SUCCEEDED(result)) result = player_->SetMediaItem(item);
+        ReleaseCom(item);
         if (FAILED(result)) {
             const std::u8string name = file.u8string();
             ReportSoundProblem("cannot play the music file " + std::string(name.begin(), name.end()),
                                "Media Foundation refused it (" + HexResult(result) + ")");
-            ReleaseCom(player_);
+            Close();
             return false;
         }
         ApplyVolume();
-        player_->Play();
         return true;
     }
+    // Closes the file: a file is always played from its start, and a player merely stopped
+    // would still start when its item arrives.
     void Stop() override {
-        if (player_) player_->Stop();
+        Close();
+        events_->Clear();
     }
     void SetVolume(uint32_t volume, bool mute) override {
         gain_ = MillibelsToGain(MusicVolumeMillibels(volume, mute));
@@ -167,16 +196,22 @@ public:
 
 private:
     void ApplyVolume() {
+        events_->gain = gain_;
         if (player_) player_->SetVolume(gain_);
     }
+    // The player first (it stops the session), then the source: the player does not shut down
+    // a source it was given, and a source left running keeps its decoding threads (under wine,
+    // GStreamer's, which then crash the process at exit).
     void Close() {
-        if (!player_) return;
-        player_->Shutdown();
+        if (player_) player_->Shutdown();
         ReleaseCom(player_);
+        if (source_) source_->Shutdown();
+        ReleaseCom(source_);
     }
 
     MusicEvents* events_;
     IMFPMediaPlayer* player_ = nullptr;
+    IMFMediaSource* source_ = nullptr;
     float gain_ = 0;  // silent until the settings are applied
 };
 
@@ -313,8 +348,9 @@ std::unique_ptr<SoundDevice> StartSoundDevice() {
     return CreateNullSoundDevice();
 }
 
-std::unique_ptr<LoopbackSoundDevice> OpenLoopbackSoundDevice(uint32_t) {
-    return nullptr;
+// DirectSound has no loopback device: our own mixer stands in for it.
+std::unique_ptr<LoopbackSoundDevice> OpenLoopbackSoundDevice(uint32_t sampleRate) {
+    return CreateSoftwareLoopbackDevice(sampleRate);
 }
 
 }  // namespace lumetra::audio

@@ -1,6 +1,7 @@
 #pragma once
-// Decoders of the music files: libsndfile for WAV, FLAC, Ogg and the other container
-// formats it knows, libmpg123 for MP3. Both give interleaved stereo floats.
+// Decoders of the music files, each giving interleaved stereo floats. On Linux libsndfile for
+// WAV, FLAC, Ogg and the other container formats it knows, libmpg123 for MP3; where neither
+// library is there (Windows), WAV only, with our own reader.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,14 @@ public:
     virtual size_t Read(float* out, size_t frames) = 0;
 };
 
-// A decoder for `file`, chosen by its first bytes; null with `error` set when neither
-// library can decode it.
+// A decoder for `file`, chosen by its first bytes; null with `error` set when no decoder of
+// this build can decode it.
 std::unique_ptr<MusicDecoder> OpenMusicDecoder(const std::filesystem::path& file,
                                                std::string& error);
+
+// A decoder of a WAV file (WaveFile.h's formats, up to eight channels, of which the first two
+// are played) streamed from disk; null with `error` set when it is not one.
+std::unique_ptr<MusicDecoder> OpenWaveMusicDecoder(const std::filesystem::path& file,
+                                                   std::string& error);
 
 }  // namespace lumetra::audio

@@ -66,7 +66,7 @@ std::vector<float> ToStereoFloat(const PcmFormat& format, std::span<const uint8_
         const uint8_t* frame = data.data() + i * frameBytes;
         const float left = Sample(format.type, frame);
         out[2 * i] = left;
-        out[2 * i + 1] = format.channels == 2 ? Sample(format.type, frame + sampleBytes) : left;
+        out[2 * i + 1] = format.channels >= 2 ? Sample(format.type, frame + sampleBytes) : left;
     }
     return out;
 }

@@ -11,7 +11,7 @@
 namespace lumetra::audio {
 
 // The whole frames of `data` as interleaved stereo floats in [−1, 1]; a mono sound goes to
-// both sides. Only 1 or 2 channels.
+// both sides, a sound of more than two channels gives its first two.
 std::vector<float> ToStereoFloat(const PcmFormat& format, std::span<const uint8_t> data);
 
 // `stereo` with each side scaled by its gain.

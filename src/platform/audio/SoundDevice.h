@@ -128,7 +128,8 @@ std::unique_ptr<SoundDevice> StartSoundDevice();
 
 std::unique_ptr<SoundDevice> CreateNullSoundDevice();
 
-// A loopback device at `sampleRate`; null when the library offers none.
+// A loopback device at `sampleRate`: OpenAL Soft's where the build has it, else our own
+// software mixer (SoftwareMixer.h); null when none can be had.
 std::unique_ptr<LoopbackSoundDevice> OpenLoopbackSoundDevice(uint32_t sampleRate = 48000);
 
 }  // namespace lumetra::audio

@@ -6,13 +6,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "platform/audio/SoundDevice.h"
 #include "platform/audio/SoundDiagnostics.h"
+#include "support/TempDir.h"
 
 namespace lumetra::test {
 
@@ -78,7 +79,7 @@ inline Bytes SineS16(double seconds, uint32_t rate, double amplitude, uint16_t c
     Bytes b;
     const auto frames = static_cast<size_t>(seconds * rate);
     for (size_t i = 0; i < frames; ++i) {
-        const double v = amplitude * std::sin(2 * M_PI * hz * static_cast<double>(i) / rate);
+        const double v = amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate);
         for (uint16_t c = 0; c < channels; ++c) {
             Put16(b, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))));
         }
@@ -108,6 +109,20 @@ inline Levels Rms(const std::vector<float>& stereo) {
     return {std::sqrt(l / frames), std::sqrt(r / frames)};
 }
 
+// The loopback devices a Linux build can test: OpenAL Soft's and our software mixer (the
+// Windows build's loopback device), which must give the same numbers.
+struct LoopbackBackend {
+    const char* name;
+    std::unique_ptr<audio::LoopbackSoundDevice> (*open)(uint32_t sampleRate);
+};
+
+inline std::string BackendName(const testing::TestParamInfo<LoopbackBackend>& info) {
+    return info.param.name;
+}
+inline void PrintTo(const LoopbackBackend& backend, std::ostream* out) {
+    *out << backend.name;
+}
+
 inline std::vector<float> Render(audio::LoopbackSoundDevice& device, double seconds) {
     std::vector<float> out(static_cast<size_t>(seconds * device.SampleRate()) * 2);
     device.Render(out.data(), out.size() / 2);
@@ -131,11 +146,13 @@ private:
 // A fresh directory for one test, removed afterwards.
 class ScratchDir {
 public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumetra-test-XXXXXX");
-        path = ::mkdtemp(pattern.data());
+    ScratchDir() : path(MakeFreshTempDirectory("lumetra-test-")) {}
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
     }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
     std::filesystem::path path;
 };
 

@@ -1,9 +1,11 @@
-// Wave buffers on the loopback device: what is asked for is what the rendered samples show.
+// Wave buffers on the loopback devices (OpenAL Soft's and our software mixer): what is asked
+// for is what the rendered samples show.
 
 #include <gtest/gtest.h>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/PcmConvert.h"
+#include "platform/audio/SoftwareMixer.h"
 #include "platform/audio/SoundDevice.h"
 
 namespace lumetra::audio {
@@ -14,10 +16,10 @@ using test::Rms;
 
 constexpr uint32_t kRate = 48000;
 
-class WaveBufferTest : public ::testing::Test {
+class WaveBufferTest : public ::testing::TestWithParam<test::LoopbackBackend> {
 protected:
     void SetUp() override {
-        device = OpenLoopbackSoundDevice(kRate);
+        device = GetParam().open(kRate);
         ASSERT_NE(device, nullptr);
     }
     std::shared_ptr<WaveBuffer> Tone(double seconds, uint16_t channels = 1) {
@@ -28,7 +30,7 @@ protected:
     std::unique_ptr<LoopbackSoundDevice> device;
 };
 
-TEST_F(WaveBufferTest, LevelsAndPositionsAreTheChannelGains) {
+TEST_P(WaveBufferTest, LevelsAndPositionsAreTheChannelGains) {
     const double full = 0.5 / std::sqrt(2.0);   // RMS of the tone at full level
     const double down50 = full * 0.0031622776;  // 50 dB down
     struct Case {
@@ -51,7 +53,7 @@ TEST_F(WaveBufferTest, LevelsAndPositionsAreTheChannelGains) {
     }
 }
 
-TEST_F(WaveBufferTest, MasterLevelScalesEveryBuffer) {
+TEST_P(WaveBufferTest, MasterLevelScalesEveryBuffer) {
     const double full = 0.5 / std::sqrt(2.0);
     // A level change fades in over one mixing step: measure after it.
     const auto settled = [&] {
@@ -72,7 +74,7 @@ TEST_F(WaveBufferTest, MasterLevelScalesEveryBuffer) {
     EXPECT_NEAR(settled(), full, 1e-3);
 }
 
-TEST_F(WaveBufferTest, StereoSidesStayApartAndPanAppliesPerSide) {
+TEST_P(WaveBufferTest, StereoSidesStayApartAndPanAppliesPerSide) {
     // Left channel the tone, right channel silent.
     test::Bytes stereo;
     const test::Bytes mono = test::SineS16(1.0, kRate, 0.5);
@@ -87,7 +89,7 @@ TEST_F(WaveBufferTest, StereoSidesStayApartAndPanAppliesPerSide) {
     EXPECT_EQ(got.right, 0.0);
 }
 
-TEST_F(WaveBufferTest, PlayOnceStopAndPosition) {
+TEST_P(WaveBufferTest, PlayOnceStopAndPosition) {
     auto buffer = Tone(0.1);
     buffer->Play(false);
     EXPECT_GT(Rms(Render(*device, 0.1)).left, 0.3);
@@ -115,7 +117,22 @@ TEST_F(WaveBufferTest, PlayOnceStopAndPosition) {
     EXPECT_EQ(Rms({tail.begin() + 5000, tail.end()}).left, 0.0);
 }
 
-TEST_F(WaveBufferTest, SampleTypesConvertToTheSameLevel) {
+TEST_P(WaveBufferTest, OtherRatesPlayForTheirOwnLength) {
+    for (uint32_t rate : {11025u, 44100u, 96000u}) {
+        SCOPED_TRACE(rate);
+        samples = test::SineS16(0.2, rate, 0.5);
+        auto buffer = device->CreateWaveBuffer({SampleType::S16, 1, rate}, samples);
+        buffer->SetCurrentPosition(rate / 10);  // half way: 0.1 s left
+        buffer->Play(false);
+        const auto out = Render(*device, 0.15);
+        // (OpenAL Soft fades in a sound started part way, over about 0.04 s; ours does not.)
+        EXPECT_NEAR(Rms({out.begin() + 2 * 2400, out.begin() + 2 * 4600}).left,
+                    0.5 / std::sqrt(2.0), 0.01);
+        EXPECT_EQ(Rms({out.begin() + 2 * 5000, out.end()}).left, 0.0);
+    }
+}
+
+TEST(PcmConvert, SampleTypesConvertToTheSameLevel) {
     const std::vector<std::pair<PcmFormat, test::Bytes>> cases = {
         {{SampleType::U8, 1, kRate}, {0x80, 0xC0, 0x40, 0xFF}},
         {{SampleType::S16, 1, kRate}, {0x00, 0x00, 0x00, 0x40, 0x00, 0xC0, 0xFF, 0x7F}},
@@ -133,13 +150,19 @@ TEST_F(WaveBufferTest, SampleTypesConvertToTheSameLevel) {
     }
 }
 
-TEST_F(WaveBufferTest, RefusesWhatItCannotPlay) {
+TEST_P(WaveBufferTest, RefusesWhatItCannotPlay) {
     test::DiagnosticLog log;
     EXPECT_EQ(device->CreateWaveBuffer({SampleType::S16, 3, kRate}, test::Bytes(600)), nullptr);
     EXPECT_EQ(device->CreateWaveBuffer({SampleType::S16, 1, 0}, test::Bytes(600)), nullptr);
     EXPECT_EQ(device->CreateWaveBuffer({SampleType::S16, 2, kRate}, test::Bytes(3)), nullptr);
     EXPECT_EQ(log.lines.size(), 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Loopback, WaveBufferTest,
+                         testing::Values(test::LoopbackBackend{"OpenAL", OpenLoopbackSoundDevice},
+                                         test::LoopbackBackend{"SoftwareMixer",
+                                                               CreateSoftwareLoopbackDevice}),
+                         test::BackendName);
 
 TEST(NullSoundDevice, IsSilentAndAcceptsEverything) {
     auto device = CreateNullSoundDevice();

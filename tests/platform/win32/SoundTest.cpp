@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,16 +78,10 @@ void WriteWave(const std::filesystem::path& path, uint32_t frames) {
     out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
 }
 
-bool UnderWine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
+// Under wine this also checks that the process ends cleanly after music: a media source left
+// running keeps GStreamer's threads, which crash the process at exit (status 139, after the
+// tests passed).
 TEST(WindowsSoundTest, MusicPlaysToItsEndAndSaysSo) {
-    // Under wine 8 the test passes, but wine's media backend (gstreamer) then crashes the
-    // process at exit, after everything of ours is released: LUMETRA_WINE_MUSIC=1 runs it.
-    if (UnderWine() && !std::getenv("LUMETRA_WINE_MUSIC")) {
-        GTEST_SKIP() << "wine's media backend crashes at process exit (LUMETRA_WINE_MUSIC=1 runs it)";
-    }
     auto device = StartSoundDevice();
     if (device->IsSilent()) GTEST_SKIP() << "no sound output here";
     lumetra::test::TempDir dir;
@@ -96,19 +89,26 @@ TEST(WindowsSoundTest, MusicPlaysToItsEndAndSaysSo) {
     WriteWave(file, 2000);  // a quarter of a second
     MusicPlayer& music = device->Music();
     music.SetVolume(100, false);
-    ASSERT_TRUE(music.Play(file));
     // The player's events come through this thread's messages, as the frame loop pumps them.
-    int event = kNoMusicEvent;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (event == kNoMusicEvent && std::chrono::steady_clock::now() < end) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        music.Update();
-        event = music.NextEvent();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(event, kMusicComplete);
+    const auto nextEvent = [&](std::chrono::milliseconds wait) {
+        int event = kNoMusicEvent;
+        const auto end = std::chrono::steady_clock::now() + wait;
+        while (event == kNoMusicEvent && std::chrono::steady_clock::now() < end) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            music.Update();
+            event = music.NextEvent();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return event;
+    };
+    ASSERT_TRUE(music.Play(file));
+    EXPECT_EQ(nextEvent(std::chrono::seconds(5)), kMusicComplete);
     EXPECT_EQ(music.NextEvent(), kNoMusicEvent);
+    // Stopped at once (before the player has its file): it does not start later on its own.
+    ASSERT_TRUE(music.Play(file));
+    music.Stop();
+    EXPECT_EQ(nextEvent(std::chrono::milliseconds(800)), kNoMusicEvent);
     // A file that is no music is refused, with no event after it.
     const std::filesystem::path bad = std::filesystem::u8path(dir / "bad.wav");
     std::ofstream(bad) << "not a sound";
