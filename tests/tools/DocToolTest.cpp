@@ -169,7 +169,8 @@ ToolRun Tool(const std::vector<std::string>& arguments) {
 TEST(CommandLine, CompileCheckDumpAndTheirFailures) {
     const test::TempDir temp;
     const fs::path dir = temp.Path();
-    const std::string doc = (dir / "one.lumetra").string();
+    // A name with a space reaches the tool as one argument.
+    const std::string doc = (dir / "one slide.lumetra").string();
 
     EXPECT_EQ(Tool({"compile", (kExamples / "one-slide.json").string(), "-o", doc}).status, 0);
     ToolRun check = Tool({"check", doc});
