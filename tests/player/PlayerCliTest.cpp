@@ -166,6 +166,11 @@ TEST_F(PlayerCli, NoTrayRefusesADocumentOnTheDesktopWithoutTheMessageBox) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err.rfind("Lumetra Manager: Cannot open file: Wrong file format.\n", 0), 0u) << run.err;
     }
+#ifdef _WIN32
+    // Without it the player waits on the box until someone answers: here, until the limit.
+    const Outcome waiting = test::RunProgram(kPlayer, {documents.back()}, std::chrono::seconds(15));
+    EXPECT_TRUE(waiting.timedOut) << "status " << waiting.status << ": " << waiting.err;
+#endif
 }
 
 TEST_F(PlayerCli, OutputsThatCannotBeWrittenAreSaidAndFail) {

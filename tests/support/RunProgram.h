@@ -6,13 +6,17 @@
 // its output and errors come through pipes, read while it runs. The child inherits the
 // environment: change it around the call with ScopedEnv (support/TempDir.h).
 //
+// The pipes are read without waiting on them: a process the program starts may keep them
+// open after the program ended (under wine, the desktop process a program's first window
+// starts holds its standard handles for as long as the prefix runs), so what is there when
+// the program has ended is all that is read.
+//
 // A program that has not ended within the limit (a message box nobody answers, a loop) is
 // ended, and the run says so, so that a test fails instead of hanging.
 
 #include <cerrno>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -25,6 +29,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,10 +106,16 @@ inline std::string TextLines(const std::string& bytes) {
     return text;
 }
 
-inline void ReadAll(HANDLE pipe, std::string* into) {
+// Reads what is waiting in the pipe, without waiting for more.
+inline void ReadAvailable(HANDLE pipe, std::string* into) {
     char buffer[4096];
-    ::DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) into->append(buffer, got);
+    for (;;) {
+        ::DWORD waiting = 0, got = 0;
+        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return;
+        const ::DWORD want = waiting < sizeof buffer ? waiting : static_cast<::DWORD>(sizeof buffer);
+        if (!ReadFile(pipe, buffer, want, &got, nullptr) || got == 0) return;
+        into->append(buffer, got);
+    }
 }
 
 }  // namespace detail
@@ -156,18 +167,24 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     }
     CloseHandle(process.hThread);
     std::string out, err;
-    std::thread outReader(detail::ReadAll, outRead, &out);
-    std::thread errReader(detail::ReadAll, errRead, &err);
-    if (WaitForSingleObject(process.hProcess, static_cast<::DWORD>(limit.count())) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        run.timedOut = true;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        detail::ReadAvailable(outRead, &out);
+        detail::ReadAvailable(errRead, &err);
+        if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) break;
+        if (std::chrono::steady_clock::now() >= end) {
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            run.timedOut = true;
+            break;
+        }
     }
+    // What it wrote before it ended.
+    detail::ReadAvailable(outRead, &out);
+    detail::ReadAvailable(errRead, &err);
     ::DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
-    outReader.join();
-    errReader.join();
     CloseHandle(outRead);
     CloseHandle(errRead);
     run.status = run.timedOut ? -1 : static_cast<int>(code);
@@ -180,14 +197,19 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
 
 namespace detail {
 
-inline void ReadAll(int fd, std::string* into) {
+// Reads what is waiting in the pipe (its reading end does not block), without waiting for
+// more; false once every writer has closed it. A negative fd is a pipe already closed.
+inline bool ReadAvailable(int fd, std::string* into) {
+    if (fd < 0) return false;
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got > 0) {
             into->append(buffer, static_cast<size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
+        } else if (got == 0) {
+            return false;
+        } else if (errno != EINTR) {
+            return true;  // nothing more for now
         }
     }
 }
@@ -232,12 +254,17 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         run.err = "cannot start " + program + " (error " + std::to_string(spawned) + ")";
         return run;
     }
-    std::thread outReader(detail::ReadAll, outPipe[0], &run.out);
-    std::thread errReader(detail::ReadAll, errPipe[0], &run.err);
+    fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
+    fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
     bool reaped = false;
+    // A pipe the program closed is left out of the poll (it would report at once, every time).
+    pollfd fds[] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     for (;;) {
+        poll(fds, 2, 5);
+        if (!detail::ReadAvailable(fds[0].fd, &run.out)) fds[0].fd = -1;
+        if (!detail::ReadAvailable(fds[1].fd, &run.err)) fds[1].fd = -1;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             reaped = true;
@@ -250,10 +277,10 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
             run.timedOut = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    outReader.join();
-    errReader.join();
+    // What it wrote before it ended.
+    detail::ReadAvailable(fds[0].fd, &run.out);
+    detail::ReadAvailable(fds[1].fd, &run.err);
     close(outPipe[0]);
     close(errPipe[0]);
     run.status = reaped && !run.timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
