@@ -78,6 +78,17 @@ public:
         hadValue_ = old != nullptr;
         SetEnvironment(name, value);
     }
+    // A null value unsets the variable for the life of the object.
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old) saved_ = old;
+        hadValue_ = old != nullptr;
+        if (value) {
+            SetEnvironment(name, value);
+        } else {
+            UnsetEnvironment(name);
+        }
+    }
     ~ScopedEnv() {
         if (hadValue_)
             SetEnvironment(name_, saved_);

@@ -9,6 +9,7 @@
 #include "DocTool.h"
 #include "Schema.h"
 #include "show/Document.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace lumetra {
@@ -159,58 +160,44 @@ TEST(Base64, RoundTripAndRejects) {
 }
 
 // The command line as a user meets it: exit status and messages.
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using ToolRun = test::ProgramRun;
 
-ToolRun Tool(const std::string& arguments) {
-    // Files of its own: the tests of this program run in parallel, beside other builds' tests.
-    const test::TempDir dir;
-    const std::string out = dir / "out";
-    const std::string err = dir / "err";
-    const std::string command = std::string(LUMETRA_BIN_DIR) + "/lumetra-doc " + arguments + " >" +
-                                out + " 2>" + err;
-    const int status = std::system(command.c_str());
-    const auto slurp = [](const std::string& path) {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+ToolRun Tool(const std::vector<std::string>& arguments) {
+    return test::RunProgram(std::string(LUMETRA_BIN_DIR) + "/lumetra-doc" + test::kProgramSuffix, arguments);
 }
 
 TEST(CommandLine, CompileCheckDumpAndTheirFailures) {
     const test::TempDir temp;
     const fs::path dir = temp.Path();
-    const std::string doc = (dir / "one.lumetra").string();
+    // A name with a space reaches the tool as one argument.
+    const std::string doc = (dir / "one slide.lumetra").string();
 
-    EXPECT_EQ(Tool("compile " + (kExamples / "one-slide.json").string() + " -o " + doc).status, 0);
-    ToolRun check = Tool("check " + doc);
+    EXPECT_EQ(Tool({"compile", (kExamples / "one-slide.json").string(), "-o", doc}).status, 0);
+    ToolRun check = Tool({"check", doc});
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out.rfind("ok: 1 slide,", 0), 0u) << check.out;
 
-    ToolRun dump = Tool("dump " + doc + " -o " + (dir / "one.json").string());
+    ToolRun dump = Tool({"dump", doc, "-o", (dir / "one.json").string()});
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_TRUE(fs::exists(dir / "one.files"));
 
     // A cut document: check refuses it with the player's message, dump prints what it read.
     fs::resize_file(doc, 300);
-    check = Tool("check " + doc);
+    check = Tool({"check", doc});
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.err.rfind("Cannot open file: Wrong file format.\n", 0), 0u) << check.err;
     EXPECT_NE(check.err.find("at byte"), std::string::npos);
-    dump = Tool("dump " + doc);
+    dump = Tool({"dump", doc});
     EXPECT_EQ(dump.status, 1);
     EXPECT_NE(dump.out.find("\"Slide 0\""), std::string::npos);
     EXPECT_NE(dump.err.find("at byte 180"), std::string::npos) << dump.err;
 
-    EXPECT_EQ(Tool("check " + dir.string()).status, 1);  // a directory is no document
-    EXPECT_EQ(Tool("check " + (dir / "absent").string()).status, 1);
-    EXPECT_EQ(Tool("").status, 2);
-    EXPECT_EQ(Tool("compile x.json").status, 2);  // no -o
-    EXPECT_EQ(Tool("frobnicate x").status, 2);
-    EXPECT_EQ(Tool("--help").status, 0);
+    EXPECT_EQ(Tool({"check", dir.string()}).status, 1);  // a directory is no document
+    EXPECT_EQ(Tool({"check", (dir / "absent").string()}).status, 1);
+    EXPECT_EQ(Tool({}).status, 2);
+    EXPECT_EQ(Tool({"compile", "x.json"}).status, 2);  // no -o
+    EXPECT_EQ(Tool({"frobnicate", "x"}).status, 2);
+    EXPECT_EQ(Tool({"--help"}).status, 0);
 }
 
 // What the player refuses, every command refuses with the player's reason and offset: check
@@ -253,14 +240,14 @@ TEST(CommandLine, EveryCommandRefusesWhatThePlayerRefuses) {
         std::ofstream(doc, std::ios::binary)
             .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
         const std::string expected = "Cannot open file: Wrong file format.\n" + c.reason + "\n";
-        const ToolRun check = Tool("check " + doc);
+        const ToolRun check = Tool({"check", doc});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.err, expected);
-        const ToolRun dump = Tool("dump " + doc);
+        const ToolRun dump = Tool({"dump", doc});
         EXPECT_EQ(dump.status, 1);
         EXPECT_EQ(dump.err, expected);
         EXPECT_NE(dump.out.find("\"root\""), std::string::npos);  // what it read
-        EXPECT_EQ(Tool("pack " + doc + " -o " + (temp / "player")).status, 1);
+        EXPECT_EQ(Tool({"pack", doc, "-o", temp / "player"}).status, 1);
     }
 }
 
@@ -311,10 +298,10 @@ TEST(Schema, LayoutsFollowTheVersionsOfTheFieldLists) {
     EXPECT_EQ(find("DS_RainConstructor").fields.at(0).type, "record DS_FlowConstructor");
     EXPECT_TRUE(find("DS_BoundControl").registry.empty());
 
-    const ToolRun run = Tool("schema");
+    const ToolRun run = Tool({"schema"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, SchemaMarkdown());
-    EXPECT_EQ(Tool("schema extra").status, 2);
+    EXPECT_EQ(Tool({"schema", "extra"}).status, 2);
 }
 
 }  // namespace

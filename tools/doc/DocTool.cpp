@@ -163,7 +163,9 @@ int PackCommand(const std::string& input, const std::string& output,
         const auto document = ReadFile(input);
         Summary(BytesOf(document));  // a document that does not read is not packed
         const fs::path self = CurrentExecutablePath();
-        const std::string playerPath = player ? *player : (self.parent_path() / "lumetra").string();
+        // The player beside this tool, with this tool's own ending ("lumetra.exe" on Windows).
+        const std::string playerPath =
+            player ? *player : (self.parent_path() / ("lumetra" + self.extension().string())).string();
         const std::string programText = ReadFile(playerPath);
         auto program = BytesOf(programText);
         // A player that already carries a document gives it up for the new one.
