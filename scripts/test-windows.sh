@@ -54,26 +54,18 @@ echo "Windows tests under wine took $((SECONDS - tests_start)) s"
 # What a settings change leaves in the registry, as wine's own reg tool reads it.
 "$top/tests/platform/win32/registry-values.sh" "$top/build-windows/tests/settings_probe.exe"
 
-# The programs as a user runs them under wine: the document tool compiles a document and
-# checks it; the player, once the build has it, draws frames offscreen and a contact sheet.
-programs="$scratch/programs"
-mkdir -p "$programs"
-wine "$top/build-windows/bin/lumetra-doc.exe" compile "$top/docs/examples/one-slide.json" \
-    -o "$programs/one-slide.lumetra"
-wine "$top/build-windows/bin/lumetra-doc.exe" check "$programs/one-slide.lumetra"
-echo "lumetra-doc.exe compiled and checked a document under wine"
-if [[ -f "$top/build-windows/bin/lumetra.exe" ]]; then
-    wine "$top/build-windows/bin/lumetra.exe" --headless --size 320x180 --frames 12 \
-        --out "$programs/frames" --preview "$programs/preview.png"
-    frames=$(find "$programs/frames" -name 'frame-*.png' | wc -l)
-    if [[ "$frames" != 12 || ! -s "$programs/preview.png" ]]; then
-        echo "lumetra.exe --headless wrote $frames frames of 12 and ${programs}/preview.png: $(ls -l "$programs/preview.png" 2>&1)" >&2
-        exit 1
-    fi
-    echo "lumetra.exe --headless drew 12 frames and the preview under wine"
-else
-    echo "lumetra.exe --headless skipped: the Windows build has no lumetra.exe yet (it needs the host window)"
+# The built-in demo (compiled under wine at build time) with its library, as a user runs it:
+# frames offscreen and the contact sheet. The programs' options and errors are player_cli_tests'.
+demo="$scratch/demo"
+mkdir -p "$demo"
+wine "$top/build-windows/bin/lumetra.exe" --headless --size 320x180 --frames 12 \
+    --out "$demo/frames" --preview "$demo/preview.png"
+frames=$(find "$demo/frames" -name 'frame-*.png' | wc -l)
+if [[ "$frames" != 12 || ! -s "$demo/preview.png" ]]; then
+    echo "lumetra.exe --headless wrote $frames frames of 12 and $demo/preview.png: $(ls -l "$demo/preview.png" 2>&1)" >&2
+    exit 1
 fi
+echo "lumetra.exe --headless drew the built-in demo's 12 frames and the preview under wine"
 
 # The desktop player from outside: its window, a second instance replacing the first, the
 # suspend, resume and quit messages, and the message box of a broken document.

@@ -10,7 +10,7 @@ const char* const kPlayerUsage =
     "usage: lumetra [options] [DOCUMENT]\n"
     "Plays DOCUMENT, else the document fused into this program, else the built-in demo.\n"
     "  --headless                 render offscreen (frames go to --out, --screenshot, --preview);\n"
-    "                             the default when there is no display\n"
+    "                             without a display, the only mode (asked for by name)\n"
     "  --window                   play in an ordinary window of --size instead of the desktop\n"
     "  --no-tray                  on the desktop, without the tray icon, the settings dialog and\n"
     "                             the message box (errors on stderr only, for scripts)\n"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop player under wine, seen from outside: the "KRZManager" window appears, a second
-# player replaces the first (which ends with status 0), --suspend hides the window and
-# --resume shows it again, --quit ends the player with status 0, and a document that is not
+# player (the built-in demo, with its music) replaces the first (which ends with status 0),
+# --suspend hides the window and --resume shows it again, --quit ends the player with status 0
+# (after music has played: the media backend's end must not crash it), and a document that is not
 # one shows the message box "Cannot open file: Wrong file format." titled "Lumetra Manager"
 # and ends with status 1. Runs in the current wine prefix and display.
 # Usage: desktop-test.sh BIN_DIR TESTS_DIR DOCUMENT
@@ -37,7 +38,7 @@ pids+=("$first")
 wait_for '^KRZManager [0-9a-fA-F]+ shown$'
 first_window="$(windows)"
 
-wine "$lumetra" "$document" >"$scratch/second.log" 2>&1 &
+wine "$lumetra" >"$scratch/second.log" 2>&1 &
 second=$!
 pids+=("$second")
 wait "$first" || fail "the first player ended with status $? when replaced"
