@@ -164,9 +164,8 @@ void DS_FlowConstructor::UpdateParticles(std::span<Particle> particles, Particle
     RunLanes<false>(particles, quads);
 }
 
-void DS_FlowConstructor::FlowLanes::Load(const Particle& p, size_t i) {
-    LaneBlock& k = blocks[i / kLaneBlock];
-    const size_t j = i % kLaneBlock;
+void DS_FlowConstructor::LaneBlock::Load(const Particle& p, size_t j) {
+    LaneBlock& k = *this;
     k.x[j] = p.position.x, k.y[j] = p.position.y, k.z[j] = p.position.z;
     k.drift[j] = p.velocity.z;
     k.motionX[j] = p.motion.x, k.motionY[j] = p.motion.y;
@@ -181,14 +180,17 @@ void DS_FlowConstructor::FlowLanes::Load(const Particle& p, size_t i) {
     k.lastChange[j] = p.lastChange;
     k.edge[j] = p.edge;
     k.stopped[j] = p.stopped ? 1 : 0;
+    k.resumeTime[j] = p.resumeTime, k.waitClock[j] = p.waitClock;
+    k.aspect[j] = p.aspect;
+    k.motionZ[j] = p.motion.z, k.velocityX[j] = p.velocity.x, k.velocityY[j] = p.velocity.y;
+    k.reappearing[j] = p.reappearing ? 1 : 0;
 }
 
-void DS_FlowConstructor::FlowLanes::Store(Particle& p, size_t i) const {
-    const LaneBlock& k = blocks[i / kLaneBlock];
-    const size_t j = i % kLaneBlock;
+void DS_FlowConstructor::LaneBlock::Store(Particle& p, size_t j) const {
+    const LaneBlock& k = *this;
     p.position = {k.x[j], k.y[j], k.z[j]};
-    p.velocity.z = k.drift[j];
-    p.motion.x = k.motionX[j], p.motion.y = k.motionY[j];
+    p.velocity = {k.velocityX[j], k.velocityY[j], k.drift[j]};
+    p.motion = {k.motionX[j], k.motionY[j], k.motionZ[j]};
     p.scale = k.scale[j];
     p.halfWidth = k.halfWidth[j], p.halfHeight = k.halfHeight[j];
     p.edgeClock = k.clock[j];
@@ -200,6 +202,9 @@ void DS_FlowConstructor::FlowLanes::Store(Particle& p, size_t i) const {
     p.lastChange = k.lastChange[j];
     p.edge = k.edge[j];
     p.stopped = k.stopped[j] != 0;
+    p.resumeTime = k.resumeTime[j], p.waitClock = k.waitClock[j];
+    p.aspect = k.aspect[j];
+    p.reappearing = k.reappearing[j] != 0;
 }
 
 void DS_FlowConstructor::SyncRecords(std::span<Particle> records) {
@@ -260,6 +265,8 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
     const F4 turn = Splat(f.turn), turnLimit = Splat(f.turnLimit), zero = Splat(0.0f);
     const I4 turns = Splat(f.turn > 0 ? -1 : 0);
     const I4 allFade = Splat(f.fadingEdges == 0xFu ? -1 : 0);
+    const I4 fades0 = Splat(Fades(f, kTop) ? -1 : 0), fades1 = Splat(Fades(f, kBottom) ? -1 : 0);
+    const I4 fades2 = Splat(Fades(f, kLeft) ? -1 : 0), fades3 = Splat(Fades(f, kRight) ? -1 : 0);
     const F4 pulseMin = Splat(f.pulseMin), pulseMax = Splat(f.pulseMax), opacity = Splat(f.opacity);
     const I4 rgb = Splat(static_cast<int32_t>(f.rgb)), signless = Splat(0x7FFFFFFF);
     const F4 intLow = Splat(-2147483648.0f), intHigh = Splat(2147483648.0f);
@@ -277,10 +284,19 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
         const I4 inside = (left < x - hw) & (x + hw < right) & (top < y - hh) & (y + hh < bottom);
         // Where every edge fades, a particle across an edge meets no rule until it is gone.
         const I4 gone = (left > x + hw) | (right < x - hw) | (bottom < y - hh) | (top > y + hh);
-        I4 free = (Load4(k.edge + j) == -1) & (inside | (allFade & ~gone));
+        const I4 edge = Load4(k.edge + j);
+        const I4 unheld = edge == -1;
+        I4 free = unheld & (inside | (allFade & ~gone));
         // FreeTurns' first turn; a frame of a second turn takes the full step.
         const F4 clock0 = Load4(k.clock + j);
         F4 c = clock0 + step;
+        // The fading edges act only when a turn comes round: until then a particle they
+        // hold (fading out, waiting, fading in), or one outside an area where every edge
+        // fades, only moves (unless stopped) and runs its clock, as a free one does.
+        const I4 noTurn = ~turns | (c < turnLimit);
+        const I4 fadingHold = ((edge == 0) & fades0) | ((edge == 1) & fades1) |
+                              ((edge == 2) & fades2) | ((edge == 3) & fades3);
+        free |= ((unheld & allFade) | fadingHold) & noTurn;
         const F4 over = c - turn;
         const F4 taken = Select(zero < over, over, zero);  // std::max(0, c - turn)
         c = Select(c >= turnLimit, taken, c);
@@ -351,32 +367,50 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
                 }
             }
         }
-        // The full rules, on the records, in the particles' order.
+        // The full rules, in the particles' order, on a particle made from the lanes (the
+        // records stay untouched: read here, they cost a cache miss a particle).
         size_t fullCount = 0;
         for (size_t j = 0; j < m; ++j) {
             full[fullCount] = static_cast<uint32_t>(j);
             fullCount += straight[j] ? 0 : 1;
         }
         for (size_t c = 0; c < fullCount; ++c) {
-            const size_t i = start + full[c];
-            Particle& p = records[i];
-            l.Store(p, i);
+            Particle p;
+            k.Store(p, full[c]);
             Step<kRain>(p, f);
-            l.Load(p, i);
+            k.Load(p, full[c]);
         }
         const size_t quadCount = written > start ? std::min(m, written - start) : 0;
         if (quadCount > 0) WriteQuads(k, quadCount, q, q.vertices + 4 * start);
     }
 }
 
+namespace {
+
+// Four vectors a, b, c, d as four rows: row t is (a[t], b[t], c[t], d[t]).
+void Transpose(F4 a, F4 b, F4 c, F4 d, F4 (&rows)[4]) {
+    const F4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const F4 ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const F4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const F4 cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    rows[0] = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    rows[1] = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    rows[2] = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    rows[3] = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+}  // namespace
+
 void DS_FlowConstructor::WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
                                     DX_V::PCT* out) {
     // ParticleQuads::WriteQuad four particles at a time: the same operations in the same
-    // order, then each particle's four vertices stored.
+    // order. A particle's quad is 24 words (x y z colour u v, four times), stored as six
+    // 16-byte pieces, each the transpose of four of the vectors across the particles.
+    static_assert(sizeof(DX_V::PCT) == 6 * sizeof(float));
     const F4 two = Splat(2.0f);
     const bool flipV = q.flipV, flipH = q.flipH, sheet = q.sheet;
     const F4 cellLeft = Splat(q.cellLeft), cellRight = Splat(q.cellRight);
-    for (size_t j = 0; j < count; j += 4) {
+    const auto group = [&](size_t j, size_t lanes) __attribute__((always_inline)) {
         const F4 hw = Load4(k.halfWidth + j), hh = Load4(k.halfHeight + j);
         const F4 rx = Load4(k.rightX + j), ry = Load4(k.rightY + j), rz = Load4(k.rightZ + j);
         const F4 ux = Load4(k.upX + j), uy = Load4(k.upY + j), uz = Load4(k.upZ + j);
@@ -392,16 +426,30 @@ void DS_FlowConstructor::WriteQuads(const LaneBlock& k, size_t count, const Part
         if (flipV) std::swap(vTop, vBottom);
         F4 uLeft = sheet ? cellLeft : Load4(k.u0 + j), uRight = sheet ? cellRight : Load4(k.u1 + j);
         if (flipH) std::swap(uLeft, uRight);
-        const size_t lanes = std::min<size_t>(4, count - j);
+        F4 colour;
+        __builtin_memcpy(&colour, k.colour + j, sizeof colour);
+        // The first two vertices of each particle, then the last two (fewer values at hand
+        // at once: SSE has 16 registers).
+        float* v = &out[4 * j].x;
+        F4 rows[3][4];
+        Transpose(x0, y0, z0, colour, rows[0]);
+        Transpose(uLeft, vBottom, ox, oy, rows[1]);
+        Transpose(oz, colour, uLeft, vTop, rows[2]);
         for (size_t t = 0; t < lanes; ++t) {
-            const uint32_t c = k.colour[j + t];
-            DX_V::PCT* v = out + 4 * (j + t);
-            v[0] = {x0[t], y0[t], z0[t], c, uLeft[t], vBottom[t]};
-            v[1] = {ox[t], oy[t], oz[t], c, uLeft[t], vTop[t]};
-            v[2] = {x2[t], y2[t], z2[t], c, uRight[t], vBottom[t]};
-            v[3] = {x3[t], y3[t], z3[t], c, uRight[t], vTop[t]};
+            Store4(v + 24 * t, rows[0][t]), Store4(v + 24 * t + 4, rows[1][t]);
+            Store4(v + 24 * t + 8, rows[2][t]);
         }
-    }
+        Transpose(x2, y2, z2, colour, rows[0]);
+        Transpose(uRight, vBottom, x3, y3, rows[1]);
+        Transpose(z3, colour, uRight, vTop, rows[2]);
+        for (size_t t = 0; t < lanes; ++t) {
+            Store4(v + 24 * t + 12, rows[0][t]), Store4(v + 24 * t + 16, rows[1][t]);
+            Store4(v + 24 * t + 20, rows[2][t]);
+        }
+    };
+    size_t j = 0;
+    for (; j + 4 <= count; j += 4) group(j, 4);
+    if (j < count) group(j, count - j);
 }
 
 void DS_FlowConstructor::FreeTurns(Particle& p, const Frame& f) {

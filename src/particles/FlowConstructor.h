@@ -133,10 +133,19 @@ private:
         double lastChange[kLaneBlock];
         int32_t edge[kLaneBlock];
         int32_t stopped[kLaneBlock];
+        // Read only by the full rules of a particle at an edge or respawned, and by the
+        // records' update: never by the straight pass or the quads.
+        double resumeTime[kLaneBlock], waitClock[kLaneBlock];
+        float aspect[kLaneBlock], motionZ[kLaneBlock], velocityX[kLaneBlock], velocityY[kLaneBlock];
+        uint8_t reappearing[kLaneBlock];
+
+        // The whole particle j from a record, or into one.
+        void Load(const Particle& p, size_t j);
+        void Store(Particle& p, size_t j) const;
     };
     struct FlowLanes {
-        void Load(const Particle& p, size_t i);
-        void Store(Particle& p, size_t i) const;
+        void Load(const Particle& p, size_t i) { blocks[i / kLaneBlock].Load(p, i % kLaneBlock); }
+        void Store(Particle& p, size_t i) const { blocks[i / kLaneBlock].Store(p, i % kLaneBlock); }
 
         bool current = false;
         size_t count = 0;
