@@ -219,6 +219,8 @@ namespace {
 // scalar rules, one for one, so each lane's results are the scalar ones bit for bit.
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
+typedef double D2 __attribute__((vector_size(16)));
+typedef int64_t L2 __attribute__((vector_size(16)));
 
 F4 Load4(const float* p) {
     F4 v;
@@ -252,8 +254,8 @@ I4 Select(I4 mask, I4 a, I4 b) {
 }  // namespace
 
 template <bool kRain>
-void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
-                                      int32_t* straight) {
+size_t DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
+                                        int32_t* straight, uint32_t* rest) {
     // Step's arithmetic in its order, for a particle that stays free (inside the area, or
     // across an edge that only fades while it has not wholly left); a particle for which it
     // is not the whole step keeps its values. A block's lanes are whole groups of four
@@ -270,6 +272,10 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
     const F4 pulseMin = Splat(f.pulseMin), pulseMax = Splat(f.pulseMax), opacity = Splat(f.opacity);
     const I4 rgb = Splat(static_cast<int32_t>(f.rgb)), signless = Splat(0x7FFFFFFF);
     const F4 intLow = Splat(-2147483648.0f), intHigh = Splat(2147483648.0f);
+    // A period that is not finite never comes round (a drift rate of 0).
+    const I4 driftDue = Splat(f.driftPeriod == std::numeric_limits<float>::infinity() ? 0 : -1);
+    const D2 driftPeriod = {f.driftPeriod, f.driftPeriod}, time = {f.time, f.time};
+    size_t restCount = 0;
     for (size_t j = 0; j < m; j += 4) {
         const F4 drift = Load4(k.drift + j) * amplitude;
         const F4 scale = Load4(k.scale + j);
@@ -292,27 +298,41 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
         F4 c = clock0 + step;
         // The fading edges act only when a turn comes round: until then a particle they
         // hold (fading out, waiting, fading in), or one outside an area where every edge
-        // fades, only moves (unless stopped) and runs its clock, as a free one does.
-        const I4 noTurn = ~turns | (c < turnLimit);
-        const I4 fadingHold = ((edge == 0) & fades0) | ((edge == 1) & fades1) |
-                              ((edge == 2) & fades2) | ((edge == 3) & fades3);
-        free |= ((unheld & allFade) | fadingHold) & noTurn;
+        // fades, only moves (unless stopped) and runs its clock, as a free one does. In a
+        // frame of one turn the straight pass does the same and leaves the turn's edge rule
+        // (and the colour) to EdgeTurnOnLanes.
+        const I4 turnDue = c >= turnLimit;
+        const I4 atFadingEdge = (unheld & allFade) | ((edge == 0) & fades0) |
+                                ((edge == 1) & fades1) | ((edge == 2) & fades2) |
+                                ((edge == 3) & fades3);
+        free |= atFadingEdge & (~turns | ~turnDue);
+        I4 edgeTurn = atFadingEdge & ~free & turns & turnDue;
         const F4 over = c - turn;
         const F4 taken = Select(zero < over, over, zero);  // std::max(0, c - turn)
-        c = Select(c >= turnLimit, taken, c);
+        c = Select(turnDue, taken, c);
         free &= ~(turns & (c >= turnLimit));
+        edgeTurn &= ~(c >= turnLimit);
         const F4 clock = Select(turns, Select(turn < c, turn, c), clock0);  // std::min(c, turn)
         const F4 pulse0 = Load4(k.pulse + j);
         F4 pulse = pulse0;
         if constexpr (kRain) {
             pulse = pulse0 + step * Load4(k.pulseStep + j);
-            free &= ~(pulse < pulseMin) & ~(pulse > pulseMax);
+            const I4 inRange = ~(pulse < pulseMin) & ~(pulse > pulseMax);
+            free &= inRange;
+            edgeTurn &= inRange;
         }
         // ParticleColour.
         const F4 alpha = opacity * pulse * Load4(k.edgeFade + j);
         const F4 held = Select((alpha > intLow) & (alpha < intHigh), alpha, zero);
         const I4 colour = ((__builtin_convertvector(held, I4) & 0xFF) << 24) | rgb;
-        const I4 done = free & (Load4(straight + j) != 0);
+        // A new drift is drawn (if it changes at all) with the rules.
+        D2 last0, last1;
+        __builtin_memcpy(&last0, k.lastChange + j, sizeof last0);
+        __builtin_memcpy(&last1, k.lastChange + j + 2, sizeof last1);
+        const L2 due0 = driftPeriod < time - last0, due1 = driftPeriod < time - last1;
+        const I4 plain = ~(driftDue & __builtin_shufflevector((I4)due0, (I4)due1, 0, 2, 4, 6));
+        edgeTurn &= plain;
+        const I4 done = (free | edgeTurn) & plain;
         Store4(k.x + j, Select(done, x, x0));
         Store4(k.y + j, Select(done, y, y0));
         Store4(k.clock + j, Select(done, clock, clock0));
@@ -320,8 +340,19 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
         I4 colour0;
         __builtin_memcpy(&colour0, k.colour + j, sizeof colour0);
         Store4(k.colour + j, Select(done, colour, colour0));
-        Store4(straight + j, done);
+        const I4 made = Select(edgeTurn, Splat(kEdgeTurn), done & Splat(kStraight));
+        Store4(straight + j, made);
+        // The others, in order, for the rules that follow.
+        const I4 others = made != kStraight;
+        uint64_t any[2];
+        __builtin_memcpy(any, &others, sizeof any);
+        if ((any[0] | any[1]) == 0) continue;
+        for (size_t t = j; t < std::min(j + 4, m); ++t) {
+            rest[restCount] = static_cast<uint32_t>(t);
+            restCount += straight[t] == kStraight ? 0 : 1;
+        }
     }
+    return restCount;
 }
 
 template <bool kRain>
@@ -338,19 +369,14 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
     }
     const size_t written = quads ? std::min<size_t>(quads->count, n) : 0;
     const ParticleQuads q = quads ? *quads : ParticleQuads{};
-    // A period that is not finite never comes round (a drift rate of 0).
-    const bool driftChanges = !(f.driftPeriod == std::numeric_limits<float>::infinity());
 
     int32_t straight[kLaneBlock];
-    uint32_t full[kLaneBlock];
+    uint32_t rest[kLaneBlock];
     for (size_t b = 0; b < l.blocks.size(); ++b) {
         LaneBlock& k = l.blocks[b];
         const size_t start = b * kLaneBlock;
         const size_t m = std::min(kLaneBlock, n - start);
-        for (size_t j = 0; j < ((m + 3) & ~size_t{3}); ++j) {
-            straight[j] = driftChanges && f.driftPeriod < f.time - k.lastChange[j] ? 0 : 1;
-        }
-        StraightPass<kRain>(k, m, f, area_, straight);
+        const size_t restCount = StraightPass<kRain>(k, m, f, area_, straight, rest);
         if (f.orientation == kMirroredByX || f.orientation == kFlippedByY) {
             const bool mirrored = f.orientation == kMirroredByX;
             for (size_t j = 0; j < m; ++j) {
@@ -367,18 +393,20 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
                 }
             }
         }
-        // The full rules, in the particles' order, on a particle made from the lanes (the
-        // records stay untouched: read here, they cost a cache miss a particle).
-        size_t fullCount = 0;
-        for (size_t j = 0; j < m; ++j) {
-            full[fullCount] = static_cast<uint32_t>(j);
-            fullCount += straight[j] ? 0 : 1;
-        }
-        for (size_t c = 0; c < fullCount; ++c) {
+        // In the particles' order, so that the random numbers are drawn in the same
+        // sequence: the edge turns on the lanes, and the full rules on a particle made from
+        // the lanes (the records stay untouched: read here, they cost a cache miss a
+        // particle).
+        for (size_t c = 0; c < restCount; ++c) {
+            const size_t j = rest[c];
+            if (straight[j] == kEdgeTurn) {
+                EdgeTurnOnLanes<kRain>(k, j, f);
+                continue;
+            }
             Particle p;
-            k.Store(p, full[c]);
+            k.Store(p, j);
             Step<kRain>(p, f);
-            k.Load(p, full[c]);
+            k.Load(p, j);
         }
         const size_t quadCount = written > start ? std::min(m, written - start) : 0;
         if (quadCount > 0) WriteQuads(k, quadCount, q, q.vertices + 4 * start);
@@ -450,6 +478,85 @@ void DS_FlowConstructor::WriteQuads(const LaneBlock& k, size_t count, const Part
     size_t j = 0;
     for (; j + 4 <= count; j += 4) group(j, 4);
     if (j < count) group(j, count - j);
+}
+
+template <bool kRain>
+void DS_FlowConstructor::EdgeTurnOnLanes(LaneBlock& k, size_t j, const Frame& f) {
+    // EdgeTurns' one turn for a particle at a fading edge, after the straight pass: Continue
+    // or the first fading edge's EdgeStep, as they act on a fading edge, on the lanes.
+    float& fade = kRain ? k.edgeFade[j] : k.pulse[j];
+    const int32_t edge = k.edge[j];
+    const float dt = f.turn;
+    if (edge != -1) {
+        const DS_BoundControl& bound = edges[edge];
+        if (k.reappearing[j]) {
+            k.waitClock[j] += dt;
+            if (k.resumeTime[j] < k.waitClock[j]) {
+                k.stopped[j] = 0;
+                if (fade < 1) {
+                    fade = bound.fadeIn.value == 0
+                               ? 1.0f
+                               : std::min(1.0f, fade + dt * 1000.0f /
+                                                           static_cast<float>(bound.fadeIn.value));
+                } else {
+                    k.edge[j] = -1;
+                    k.reappearing[j] = 0;
+                }
+            }
+        } else if (fade > 0) {
+            fade = bound.fadeOut.value == 0
+                       ? 0.0f
+                       : std::max(0.0f, fade - dt * 1000.0f / static_cast<float>(bound.fadeOut.value));
+        } else {
+            k.edge[j] = -1;
+            k.resumeTime[j] = time + RandomBetween(Milliseconds(bound.minWait.value),
+                                                   Milliseconds(bound.maxWait.value));
+            k.stopped[j] = 1;
+            k.waitClock[j] = time;
+        }
+    } else {
+        // Every edge fades: the first the particle has wholly left takes it.
+        const float x = k.x[j], y = k.y[j];
+        const float hw = std::fabs(k.halfWidth[j]), hh = std::fabs(k.halfHeight[j]);
+        const Area& a = area_;
+        int32_t left = -1;
+        if (a.top > y + hh) {
+            left = kTop;
+        } else if (a.bottom < y - hh) {
+            left = kBottom;
+        } else if (a.left > x + hw) {
+            left = kLeft;
+        } else if (a.right < x - hw) {
+            left = kRight;
+        }
+        if (left != -1) {
+            if (fade <= 0) {
+                // Just beyond the opposite edge, at a new place along it.
+                switch (left) {
+                    case kTop:
+                        k.y[j] = a.bottom + k.halfHeight[j] - 1;
+                        break;
+                    case kBottom:
+                        k.y[j] = a.top - k.halfHeight[j] + 1;
+                        break;
+                    case kLeft:
+                        k.x[j] = a.right + k.halfWidth[j] - 1;
+                        break;
+                    default:
+                        k.x[j] = a.left - k.halfWidth[j] + 1;
+                        break;
+                }
+                if (left == kTop || left == kBottom) {
+                    k.x[j] = RandomBetween(a.left, a.right);
+                } else {
+                    k.y[j] = RandomBetween(a.top, a.bottom);
+                }
+                k.reappearing[j] = 1;
+            }
+            k.edge[j] = left;
+        }
+    }
+    k.colour[j] = ParticleColour(f.opacity, k.pulse[j], k.edgeFade[j], f.rgb);
 }
 
 void DS_FlowConstructor::FreeTurns(Particle& p, const Frame& f) {

@@ -151,15 +151,23 @@ private:
         size_t count = 0;
         std::vector<LaneBlock> blocks;
     };
-    // The straight pass of a block's first m particles: on entry straight[j] is 0 for a
-    // particle that takes the full step whatever it meets, on return 0 for every particle
-    // whose straight step was not its whole step.
     // The quads of a block's first `count` particles, from out on.
     static void WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
                            DX_V::PCT* out);
+    // The straight pass of a block's first m particles: straight[j] is kStraight for a
+    // particle whose straight step was its whole step, kEdgeTurn for one that still takes
+    // its edge turn, 0 for one that takes the full rules; `rest` lists the particles that
+    // are not kStraight in order, and their number is returned.
     template <bool kRain>
-    static void StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
-                             int32_t* straight);
+    static size_t StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
+                               int32_t* straight, uint32_t* rest);
+    // What the straight pass made of a particle: its whole step, all of it but the edge
+    // rule of its one edge turn (and its colour), or nothing.
+    static constexpr int32_t kStraight = 1, kEdgeTurn = 2;
+    // The edge rule of a particle's one turn at a fading edge, and its colour, after the
+    // straight pass.
+    template <bool kRain>
+    void EdgeTurnOnLanes(LaneBlock& k, size_t j, const Frame& f);
     FlowLanes lanes_;
 
     ControlSet<DS_FlowConstructor> bindings_{this};
