@@ -253,6 +253,20 @@ I4 Select(I4 mask, I4 a, I4 b) {
 
 }  // namespace
 
+void DS_FlowConstructor::PrefetchHot(const LaneBlock& k) {
+    // A field of a block is a run of a few cache lines, too short for the processor's own
+    // prefetching to catch on: at 100,000 particles the next block is asked for ahead.
+    const auto fetch = [](const auto& lane) {
+        const char* p = reinterpret_cast<const char*>(lane);
+        for (size_t at = 0; at < sizeof lane; at += 64) __builtin_prefetch(p + at);
+    };
+    fetch(k.x), fetch(k.y), fetch(k.z), fetch(k.drift), fetch(k.motionX), fetch(k.motionY);
+    fetch(k.scale), fetch(k.halfWidth), fetch(k.halfHeight), fetch(k.clock), fetch(k.pulse);
+    fetch(k.pulseStep), fetch(k.edgeFade), fetch(k.rightX), fetch(k.rightY), fetch(k.rightZ);
+    fetch(k.upX), fetch(k.upY), fetch(k.upZ), fetch(k.u0), fetch(k.u1), fetch(k.v0), fetch(k.v1);
+    fetch(k.colour), fetch(k.lastChange), fetch(k.edge), fetch(k.stopped);
+}
+
 template <bool kRain>
 size_t DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
                                         int32_t* straight, uint32_t* rest) {
@@ -376,6 +390,7 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
         LaneBlock& k = l.blocks[b];
         const size_t start = b * kLaneBlock;
         const size_t m = std::min(kLaneBlock, n - start);
+        if (b + 1 < l.blocks.size()) PrefetchHot(l.blocks[b + 1]);
         const size_t restCount = StraightPass<kRain>(k, m, f, area_, straight, rest);
         if (f.orientation == kMirroredByX || f.orientation == kFlippedByY) {
             const bool mirrored = f.orientation == kMirroredByX;

@@ -151,6 +151,7 @@ private:
         size_t count = 0;
         std::vector<LaneBlock> blocks;
     };
+    static void PrefetchHot(const LaneBlock& k);
     // The quads of a block's first `count` particles, from out on.
     static void WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
                            DX_V::PCT* out);
