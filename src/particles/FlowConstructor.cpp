@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -184,6 +185,18 @@ void DS_FlowConstructor::LaneBlock::Load(const Particle& p, size_t j) {
     k.aspect[j] = p.aspect;
     k.motionZ[j] = p.motion.z, k.velocityX[j] = p.velocity.x, k.velocityY[j] = p.velocity.y;
     k.reappearing[j] = p.reappearing ? 1 : 0;
+    if (shared) {
+        const float frame[11] = {p.right.x, p.right.y,   p.right.z,   p.up.x,      p.up.y,    p.up.z,
+                                 p.uRange[0], p.uRange[1], p.vRange[0], p.vRange[1], p.position.z};
+        shared = std::memcmp(frame, sharedFrame, sizeof frame) == 0;
+    }
+}
+
+void DS_FlowConstructor::LaneBlock::Share(const Particle& p) {
+    const float frame[11] = {p.right.x, p.right.y,   p.right.z,   p.up.x,      p.up.y,    p.up.z,
+                             p.uRange[0], p.uRange[1], p.vRange[0], p.vRange[1], p.position.z};
+    std::memcpy(sharedFrame, frame, sizeof frame);
+    shared = true;
 }
 
 void DS_FlowConstructor::LaneBlock::Store(Particle& p, size_t j) const {
@@ -378,7 +391,10 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
     if (!l.current || l.count != n) {
         l.count = n;
         l.blocks.resize((n + kLaneBlock - 1) / kLaneBlock);
-        for (size_t i = 0; i < n; ++i) l.Load(records[i], i);
+        for (size_t i = 0; i < n; ++i) {
+            if (i % kLaneBlock == 0) l.blocks[i / kLaneBlock].Share(records[i]);
+            l.Load(records[i], i);
+        }
         l.current = true;
     }
     const size_t written = quads ? std::min<size_t>(quads->count, n) : 0;
@@ -394,6 +410,7 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
         const size_t restCount = StraightPass<kRain>(k, m, f, area_, straight, rest);
         if (f.orientation == kMirroredByX || f.orientation == kFlippedByY) {
             const bool mirrored = f.orientation == kMirroredByX;
+            k.shared = false;
             for (size_t j = 0; j < m; ++j) {
                 if (!straight[j]) continue;
                 const float drift = k.drift[j] * f.driftAmplitude;
@@ -424,7 +441,13 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
             k.Load(p, j);
         }
         const size_t quadCount = written > start ? std::min(m, written - start) : 0;
-        if (quadCount > 0) WriteQuads(k, quadCount, q, q.vertices + 4 * start);
+        if (quadCount > 0) {
+            if (k.shared) {
+                WriteQuads<true>(k, quadCount, q, q.vertices + 4 * start);
+            } else {
+                WriteQuads<false>(k, quadCount, q, q.vertices + 4 * start);
+            }
+        }
     }
 }
 
@@ -444,6 +467,7 @@ void Transpose(F4 a, F4 b, F4 c, F4 d, F4 (&rows)[4]) {
 
 }  // namespace
 
+template <bool kShared>
 void DS_FlowConstructor::WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
                                     DX_V::PCT* out) {
     // ParticleQuads::WriteQuad four particles at a time: the same operations in the same
@@ -453,21 +477,26 @@ void DS_FlowConstructor::WriteQuads(const LaneBlock& k, size_t count, const Part
     const F4 two = Splat(2.0f);
     const bool flipV = q.flipV, flipH = q.flipH, sheet = q.sheet;
     const F4 cellLeft = Splat(q.cellLeft), cellRight = Splat(q.cellRight);
+    F4 frame[11];
+    for (int i = 0; i < 11; ++i) frame[i] = Splat(k.sharedFrame[i]);
+    const auto lane = [&](const float* values, size_t j, int shared) __attribute__((always_inline)) {
+        return kShared ? frame[shared] : Load4(values + j);
+    };
     const auto group = [&](size_t j, size_t lanes) __attribute__((always_inline)) {
         const F4 hw = Load4(k.halfWidth + j), hh = Load4(k.halfHeight + j);
-        const F4 rx = Load4(k.rightX + j), ry = Load4(k.rightY + j), rz = Load4(k.rightZ + j);
-        const F4 ux = Load4(k.upX + j), uy = Load4(k.upY + j), uz = Load4(k.upZ + j);
+        const F4 rx = lane(k.rightX, j, 0), ry = lane(k.rightY, j, 1), rz = lane(k.rightZ, j, 2);
+        const F4 ux = lane(k.upX, j, 3), uy = lane(k.upY, j, 4), uz = lane(k.upZ, j, 5);
         const F4 ox = Load4(k.x + j) - hw * rx - hh * ux;
         const F4 oy = Load4(k.y + j) - hw * ry - hh * uy;
-        const F4 oz = Load4(k.z + j) - hw * rz - hh * uz;
+        const F4 oz = lane(k.z, j, 10) - hw * rz - hh * uz;
         const F4 ax = two * hw * rx, ay = two * hw * ry, az = two * hw * rz;
         const F4 dx = two * hh * ux, dy = two * hh * uy, dz = two * hh * uz;
         const F4 x0 = ox + dx, y0 = oy + dy, z0 = oz + dz;
         const F4 x2 = ox + ax + dx, y2 = oy + ay + dy, z2 = oz + az + dz;
         const F4 x3 = ox + ax, y3 = oy + ay, z3 = oz + az;
-        F4 vTop = Load4(k.v0 + j), vBottom = Load4(k.v1 + j);
+        F4 vTop = lane(k.v0, j, 8), vBottom = lane(k.v1, j, 9);
         if (flipV) std::swap(vTop, vBottom);
-        F4 uLeft = sheet ? cellLeft : Load4(k.u0 + j), uRight = sheet ? cellRight : Load4(k.u1 + j);
+        F4 uLeft = sheet ? cellLeft : lane(k.u0, j, 6), uRight = sheet ? cellRight : lane(k.u1, j, 7);
         if (flipH) std::swap(uLeft, uRight);
         F4 colour;
         __builtin_memcpy(&colour, k.colour + j, sizeof colour);

@@ -138,10 +138,18 @@ private:
         double resumeTime[kLaneBlock], waitClock[kLaneBlock];
         float aspect[kLaneBlock], motionZ[kLaneBlock], velocityX[kLaneBlock], velocityY[kLaneBlock];
         uint8_t reappearing[kLaneBlock];
+        // Where every particle of the block has the same axes, texture ranges and depth
+        // (a rain along its fall, upright flows), the quads take them from here instead of
+        // reading ten lanes: the lanes still hold them.
+        bool shared = false;
+        float sharedFrame[11] = {};  // right, up, u0, u1, v0, v1, z
 
-        // The whole particle j from a record, or into one.
+        // The whole particle j from a record, or into one. A particle loaded with other
+        // axes, texture ranges or depth than sharedFrame ends `shared`.
         void Load(const Particle& p, size_t j);
         void Store(Particle& p, size_t j) const;
+        // Starts `shared` with p's axes, texture ranges and depth.
+        void Share(const Particle& p);
     };
     struct FlowLanes {
         void Load(const Particle& p, size_t i) { blocks[i / kLaneBlock].Load(p, i % kLaneBlock); }
@@ -153,6 +161,7 @@ private:
     };
     static void PrefetchHot(const LaneBlock& k);
     // The quads of a block's first `count` particles, from out on.
+    template <bool kShared>
     static void WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
                            DX_V::PCT* out);
     // The straight pass of a block's first m particles: straight[j] is kStraight for a
