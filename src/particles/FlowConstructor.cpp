@@ -364,9 +364,8 @@ size_t DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, 
         Store4(k.y + j, Select(done, y, y0));
         Store4(k.clock + j, Select(done, clock, clock0));
         Store4(k.pulse + j, Select(done, pulse, pulse0));
-        I4 colour0;
-        __builtin_memcpy(&colour0, k.colour + j, sizeof colour0);
-        Store4(k.colour + j, Select(done, colour, colour0));
+        // The rules that follow for the others end with the colour: none reads it before.
+        Store4(k.colour + j, colour);
         const I4 made = Select(edgeTurn, Splat(kEdgeTurn), done & Splat(kStraight));
         Store4(straight + j, made);
         // The others, in order, for the rules that follow.
