@@ -284,8 +284,9 @@ template <bool kRain>
 size_t DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
                                         int32_t* straight, uint32_t* rest) {
     // Step's arithmetic in its order, for a particle that stays free (inside the area, or
-    // across an edge that only fades while it has not wholly left); a particle for which it
-    // is not the whole step keeps its values. A block's lanes are whole groups of four
+    // across an edge that only fades while it has not wholly left) or that a fading edge
+    // holds between its turns; a particle for which it is not the whole step (nor all of it
+    // but its one edge turn) keeps its values. A block's lanes are whole groups of four
     // (kLaneBlock is a multiple of 4); the lanes past m are worked on and never read.
     const F4 amplitude = Splat(f.driftAmplitude), step = Splat(f.step);
     const F4 alongX = Splat(f.alongX), alongY = Splat(f.alongY);

@@ -111,15 +111,15 @@ private:
     bool Leaves(const Particle& p, int edge) const;
     bool Touches(const Particle& p, int edge) const;
 
-    // The working state of the particles a frame reads or writes, one array a field in
-    // blocks of kLaneBlock particles (a block's fields lie together, so its passes stay in
-    // the first-level cache); the rest stays in the records. The lanes are taken from the
-    // records when these changed and written back when they are read. A frame runs block by
-    // block: a straight pass moves every particle as a free particle inside the area moves
-    // (no edge rule, no new drift, a pulse that stays in its range: no branch and no random
-    // number) and keeps those for which that is not the whole rule as they were; these then
-    // take their full step on their records, in order, so the random numbers are drawn as
-    // before; then the block's quads are written.
+    // The particles' state, one array a field in blocks of kLaneBlock particles (a block's
+    // fields lie together, so its passes stay in the first-level cache). The lanes are taken
+    // from the records when these changed and written back when they are read. A frame runs
+    // block by block: a straight pass moves every particle as a free particle moves (no edge
+    // rule, no new drift, a pulse that stays in its range: no branch and no random number),
+    // a particle at a fading edge included, and keeps those for which that is not the whole
+    // rule as they were; then, in order, so that the random numbers are drawn as before,
+    // the particles at a fading edge take their turn's edge rule on the lanes and the others
+    // their full step on a particle made from the lanes; then the block's quads are written.
     static constexpr size_t kLaneBlock = 128;
     struct LaneBlock {
         float x[kLaneBlock], y[kLaneBlock], z[kLaneBlock];
@@ -159,6 +159,7 @@ private:
         size_t count = 0;
         std::vector<LaneBlock> blocks;
     };
+    // Asks for the fields the straight pass and the quads read.
     static void PrefetchHot(const LaneBlock& k);
     // The quads of a block's first `count` particles, from out on.
     template <bool kShared>
