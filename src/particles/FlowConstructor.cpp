@@ -266,23 +266,10 @@ I4 Select(I4 mask, I4 a, I4 b) {
 
 }  // namespace
 
-void DS_FlowConstructor::PrefetchHot(const LaneBlock& k) {
-    // A field of a block is a run of a few cache lines, too short for the processor's own
-    // prefetching to catch on: at 100,000 particles the next block is asked for ahead.
-    const auto fetch = [](const auto& lane) {
-        const char* p = reinterpret_cast<const char*>(lane);
-        for (size_t at = 0; at < sizeof lane; at += 64) __builtin_prefetch(p + at);
-    };
-    fetch(k.x), fetch(k.y), fetch(k.z), fetch(k.drift), fetch(k.motionX), fetch(k.motionY);
-    fetch(k.scale), fetch(k.halfWidth), fetch(k.halfHeight), fetch(k.clock), fetch(k.pulse);
-    fetch(k.pulseStep), fetch(k.edgeFade), fetch(k.rightX), fetch(k.rightY), fetch(k.rightZ);
-    fetch(k.upX), fetch(k.upY), fetch(k.upZ), fetch(k.u0), fetch(k.u1), fetch(k.v0), fetch(k.v1);
-    fetch(k.colour), fetch(k.lastChange), fetch(k.edge), fetch(k.stopped);
-}
-
 template <bool kRain>
 size_t DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
-                                        int32_t* straight, uint32_t* rest) {
+                                        const LaneBlock& next, int32_t* straight,
+                                        uint32_t* rest) {
     // Step's arithmetic in its order, for a particle that stays free (inside the area, or
     // across an edge that only fades while it has not wholly left) or that a fading edge
     // holds between its turns; a particle for which it is not the whole step (nor all of it
@@ -305,6 +292,19 @@ size_t DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, 
     const D2 driftPeriod = {f.driftPeriod, f.driftPeriod}, time = {f.time, f.time};
     size_t restCount = 0;
     for (size_t j = 0; j < m; j += 4) {
+        if (j % 16 == 0) {
+            // The next block's line of each field read here, a line a field every sixteen
+            // particles: a field of a block is a run of a few lines, too short for the
+            // processor's own prefetching to catch on at 100,000 particles.
+            for (const float* lane : {next.drift, next.scale, next.motionX, next.motionY, next.x,
+                                      next.y, next.halfWidth, next.halfHeight, next.clock,
+                                      next.pulse, next.pulseStep, next.edgeFade}) {
+                __builtin_prefetch(lane + j);
+            }
+            __builtin_prefetch(next.stopped + j), __builtin_prefetch(next.edge + j);
+            __builtin_prefetch(next.lastChange + j), __builtin_prefetch(next.lastChange + j + 8);
+            __builtin_prefetch(next.colour + j);
+        }
         const F4 drift = Load4(k.drift + j) * amplitude;
         const F4 scale = Load4(k.scale + j);
         const F4 dx = scale * (alongX * Load4(k.motionX + j) + acrossX * drift);
@@ -406,8 +406,8 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
         LaneBlock& k = l.blocks[b];
         const size_t start = b * kLaneBlock;
         const size_t m = std::min(kLaneBlock, n - start);
-        if (b + 1 < l.blocks.size()) PrefetchHot(l.blocks[b + 1]);
-        const size_t restCount = StraightPass<kRain>(k, m, f, area_, straight, rest);
+        const LaneBlock& next = l.blocks[std::min(b + 1, l.blocks.size() - 1)];
+        const size_t restCount = StraightPass<kRain>(k, m, f, area_, next, straight, rest);
         if (f.orientation == kMirroredByX || f.orientation == kFlippedByY) {
             const bool mirrored = f.orientation == kMirroredByX;
             k.shared = false;

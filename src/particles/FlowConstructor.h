@@ -159,8 +159,6 @@ private:
         size_t count = 0;
         std::vector<LaneBlock> blocks;
     };
-    // Asks for the fields the straight pass and the quads read.
-    static void PrefetchHot(const LaneBlock& k);
     // The quads of a block's first `count` particles, from out on.
     template <bool kShared>
     static void WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
@@ -168,10 +166,11 @@ private:
     // The straight pass of a block's first m particles: straight[j] is kStraight for a
     // particle whose straight step was its whole step, kEdgeTurn for one that still takes
     // its edge turn, 0 for one that takes the full rules; `rest` lists the particles that
-    // are not kStraight in order, and their number is returned.
+    // are not kStraight in order, and their number is returned. It asks for the fields of
+    // `next`, the block that follows, as it goes.
     template <bool kRain>
     static size_t StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
-                               int32_t* straight, uint32_t* rest);
+                               const LaneBlock& next, int32_t* straight, uint32_t* rest);
     // What the straight pass made of a particle: its whole step, all of it but the edge
     // rule of its one edge turn (and its colour), or nothing.
     static constexpr int32_t kStraight = 1, kEdgeTurn = 2;
