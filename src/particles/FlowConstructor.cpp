@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -164,9 +165,8 @@ void DS_FlowConstructor::UpdateParticles(std::span<Particle> particles, Particle
     RunLanes<false>(particles, quads);
 }
 
-void DS_FlowConstructor::FlowLanes::Load(const Particle& p, size_t i) {
-    LaneBlock& k = blocks[i / kLaneBlock];
-    const size_t j = i % kLaneBlock;
+void DS_FlowConstructor::LaneBlock::Load(const Particle& p, size_t j) {
+    LaneBlock& k = *this;
     k.x[j] = p.position.x, k.y[j] = p.position.y, k.z[j] = p.position.z;
     k.drift[j] = p.velocity.z;
     k.motionX[j] = p.motion.x, k.motionY[j] = p.motion.y;
@@ -181,14 +181,29 @@ void DS_FlowConstructor::FlowLanes::Load(const Particle& p, size_t i) {
     k.lastChange[j] = p.lastChange;
     k.edge[j] = p.edge;
     k.stopped[j] = p.stopped ? 1 : 0;
+    k.resumeTime[j] = p.resumeTime, k.waitClock[j] = p.waitClock;
+    k.aspect[j] = p.aspect;
+    k.motionZ[j] = p.motion.z, k.velocityX[j] = p.velocity.x, k.velocityY[j] = p.velocity.y;
+    k.reappearing[j] = p.reappearing ? 1 : 0;
+    if (shared) {
+        const float frame[11] = {p.right.x, p.right.y,   p.right.z,   p.up.x,      p.up.y,    p.up.z,
+                                 p.uRange[0], p.uRange[1], p.vRange[0], p.vRange[1], p.position.z};
+        shared = std::memcmp(frame, sharedFrame, sizeof frame) == 0;
+    }
 }
 
-void DS_FlowConstructor::FlowLanes::Store(Particle& p, size_t i) const {
-    const LaneBlock& k = blocks[i / kLaneBlock];
-    const size_t j = i % kLaneBlock;
+void DS_FlowConstructor::LaneBlock::Share(const Particle& p) {
+    const float frame[11] = {p.right.x, p.right.y,   p.right.z,   p.up.x,      p.up.y,    p.up.z,
+                             p.uRange[0], p.uRange[1], p.vRange[0], p.vRange[1], p.position.z};
+    std::memcpy(sharedFrame, frame, sizeof frame);
+    shared = true;
+}
+
+void DS_FlowConstructor::LaneBlock::Store(Particle& p, size_t j) const {
+    const LaneBlock& k = *this;
     p.position = {k.x[j], k.y[j], k.z[j]};
-    p.velocity.z = k.drift[j];
-    p.motion.x = k.motionX[j], p.motion.y = k.motionY[j];
+    p.velocity = {k.velocityX[j], k.velocityY[j], k.drift[j]};
+    p.motion = {k.motionX[j], k.motionY[j], k.motionZ[j]};
     p.scale = k.scale[j];
     p.halfWidth = k.halfWidth[j], p.halfHeight = k.halfHeight[j];
     p.edgeClock = k.clock[j];
@@ -200,6 +215,9 @@ void DS_FlowConstructor::FlowLanes::Store(Particle& p, size_t i) const {
     p.lastChange = k.lastChange[j];
     p.edge = k.edge[j];
     p.stopped = k.stopped[j] != 0;
+    p.resumeTime = k.resumeTime[j], p.waitClock = k.waitClock[j];
+    p.aspect = k.aspect[j];
+    p.reappearing = k.reappearing[j] != 0;
 }
 
 void DS_FlowConstructor::SyncRecords(std::span<Particle> records) {
@@ -214,6 +232,8 @@ namespace {
 // scalar rules, one for one, so each lane's results are the scalar ones bit for bit.
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
+typedef double D2 __attribute__((vector_size(16)));
+typedef int64_t L2 __attribute__((vector_size(16)));
 
 F4 Load4(const float* p) {
     F4 v;
@@ -247,11 +267,13 @@ I4 Select(I4 mask, I4 a, I4 b) {
 }  // namespace
 
 template <bool kRain>
-void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
-                                      int32_t* straight) {
+size_t DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
+                                        const LaneBlock& next, int32_t* straight,
+                                        uint32_t* rest) {
     // Step's arithmetic in its order, for a particle that stays free (inside the area, or
-    // across an edge that only fades while it has not wholly left); a particle for which it
-    // is not the whole step keeps its values. A block's lanes are whole groups of four
+    // across an edge that only fades while it has not wholly left) or that a fading edge
+    // holds between its turns; a particle for which it is not the whole step (nor all of it
+    // but its one edge turn) keeps its values. A block's lanes are whole groups of four
     // (kLaneBlock is a multiple of 4); the lanes past m are worked on and never read.
     const F4 amplitude = Splat(f.driftAmplitude), step = Splat(f.step);
     const F4 alongX = Splat(f.alongX), alongY = Splat(f.alongY);
@@ -260,10 +282,29 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
     const F4 turn = Splat(f.turn), turnLimit = Splat(f.turnLimit), zero = Splat(0.0f);
     const I4 turns = Splat(f.turn > 0 ? -1 : 0);
     const I4 allFade = Splat(f.fadingEdges == 0xFu ? -1 : 0);
+    const I4 fades0 = Splat(Fades(f, kTop) ? -1 : 0), fades1 = Splat(Fades(f, kBottom) ? -1 : 0);
+    const I4 fades2 = Splat(Fades(f, kLeft) ? -1 : 0), fades3 = Splat(Fades(f, kRight) ? -1 : 0);
     const F4 pulseMin = Splat(f.pulseMin), pulseMax = Splat(f.pulseMax), opacity = Splat(f.opacity);
     const I4 rgb = Splat(static_cast<int32_t>(f.rgb)), signless = Splat(0x7FFFFFFF);
     const F4 intLow = Splat(-2147483648.0f), intHigh = Splat(2147483648.0f);
+    // A period that is not finite never comes round (a drift rate of 0).
+    const I4 driftDue = Splat(f.driftPeriod == std::numeric_limits<float>::infinity() ? 0 : -1);
+    const D2 driftPeriod = {f.driftPeriod, f.driftPeriod}, time = {f.time, f.time};
+    size_t restCount = 0;
     for (size_t j = 0; j < m; j += 4) {
+        if (j % 16 == 0) {
+            // The next block's line of each field read here, a line a field every sixteen
+            // particles: a field of a block is a run of a few lines, too short for the
+            // processor's own prefetching to catch on at 100,000 particles.
+            for (const float* lane : {next.drift, next.scale, next.motionX, next.motionY, next.x,
+                                      next.y, next.halfWidth, next.halfHeight, next.clock,
+                                      next.pulse, next.pulseStep, next.edgeFade}) {
+                __builtin_prefetch(lane + j);
+            }
+            __builtin_prefetch(next.stopped + j), __builtin_prefetch(next.edge + j);
+            __builtin_prefetch(next.lastChange + j), __builtin_prefetch(next.lastChange + j + 8);
+            __builtin_prefetch(next.colour + j);
+        }
         const F4 drift = Load4(k.drift + j) * amplitude;
         const F4 scale = Load4(k.scale + j);
         const F4 dx = scale * (alongX * Load4(k.motionX + j) + acrossX * drift);
@@ -277,35 +318,68 @@ void DS_FlowConstructor::StraightPass(LaneBlock& k, size_t m, const Frame& f, co
         const I4 inside = (left < x - hw) & (x + hw < right) & (top < y - hh) & (y + hh < bottom);
         // Where every edge fades, a particle across an edge meets no rule until it is gone.
         const I4 gone = (left > x + hw) | (right < x - hw) | (bottom < y - hh) | (top > y + hh);
-        I4 free = (Load4(k.edge + j) == -1) & (inside | (allFade & ~gone));
+        const I4 edge = Load4(k.edge + j);
+        const I4 unheld = edge == -1;
+        I4 free = unheld & (inside | (allFade & ~gone));
         // FreeTurns' first turn; a frame of a second turn takes the full step.
         const F4 clock0 = Load4(k.clock + j);
         F4 c = clock0 + step;
+        // The fading edges act only when a turn comes round: until then a particle they
+        // hold (fading out, waiting, fading in), or one outside an area where every edge
+        // fades, only moves (unless stopped) and runs its clock, as a free one does. In a
+        // frame of one turn the straight pass does the same and leaves the turn's edge rule
+        // (and the colour) to EdgeTurnOnLanes.
+        const I4 turnDue = c >= turnLimit;
+        const I4 atFadingEdge = (unheld & allFade) | ((edge == 0) & fades0) |
+                                ((edge == 1) & fades1) | ((edge == 2) & fades2) |
+                                ((edge == 3) & fades3);
+        free |= atFadingEdge & (~turns | ~turnDue);
+        I4 edgeTurn = atFadingEdge & ~free & turns & turnDue;
         const F4 over = c - turn;
         const F4 taken = Select(zero < over, over, zero);  // std::max(0, c - turn)
-        c = Select(c >= turnLimit, taken, c);
+        c = Select(turnDue, taken, c);
         free &= ~(turns & (c >= turnLimit));
+        edgeTurn &= ~(c >= turnLimit);
         const F4 clock = Select(turns, Select(turn < c, turn, c), clock0);  // std::min(c, turn)
         const F4 pulse0 = Load4(k.pulse + j);
         F4 pulse = pulse0;
         if constexpr (kRain) {
             pulse = pulse0 + step * Load4(k.pulseStep + j);
-            free &= ~(pulse < pulseMin) & ~(pulse > pulseMax);
+            const I4 inRange = ~(pulse < pulseMin) & ~(pulse > pulseMax);
+            free &= inRange;
+            edgeTurn &= inRange;
         }
         // ParticleColour.
         const F4 alpha = opacity * pulse * Load4(k.edgeFade + j);
         const F4 held = Select((alpha > intLow) & (alpha < intHigh), alpha, zero);
         const I4 colour = ((__builtin_convertvector(held, I4) & 0xFF) << 24) | rgb;
-        const I4 done = free & (Load4(straight + j) != 0);
+        // A new drift is drawn (if it changes at all) with the rules.
+        D2 last0, last1;
+        __builtin_memcpy(&last0, k.lastChange + j, sizeof last0);
+        __builtin_memcpy(&last1, k.lastChange + j + 2, sizeof last1);
+        const L2 due0 = driftPeriod < time - last0, due1 = driftPeriod < time - last1;
+        const I4 plain = ~(driftDue & __builtin_shufflevector((I4)due0, (I4)due1, 0, 2, 4, 6));
+        edgeTurn &= plain;
+        const I4 done = (free | edgeTurn) & plain;
         Store4(k.x + j, Select(done, x, x0));
         Store4(k.y + j, Select(done, y, y0));
         Store4(k.clock + j, Select(done, clock, clock0));
         Store4(k.pulse + j, Select(done, pulse, pulse0));
-        I4 colour0;
-        __builtin_memcpy(&colour0, k.colour + j, sizeof colour0);
-        Store4(k.colour + j, Select(done, colour, colour0));
-        Store4(straight + j, done);
+        // The rules that follow for the others end with the colour: none reads it before.
+        Store4(k.colour + j, colour);
+        const I4 made = Select(edgeTurn, Splat(kEdgeTurn), done & Splat(kStraight));
+        Store4(straight + j, made);
+        // The others, in order, for the rules that follow.
+        const I4 others = made != kStraight;
+        uint64_t any[2];
+        __builtin_memcpy(any, &others, sizeof any);
+        if ((any[0] | any[1]) == 0) continue;
+        for (size_t t = j; t < std::min(j + 4, m); ++t) {
+            rest[restCount] = static_cast<uint32_t>(t);
+            restCount += straight[t] == kStraight ? 0 : 1;
+        }
     }
+    return restCount;
 }
 
 template <bool kRain>
@@ -317,26 +391,26 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
     if (!l.current || l.count != n) {
         l.count = n;
         l.blocks.resize((n + kLaneBlock - 1) / kLaneBlock);
-        for (size_t i = 0; i < n; ++i) l.Load(records[i], i);
+        for (size_t i = 0; i < n; ++i) {
+            if (i % kLaneBlock == 0) l.blocks[i / kLaneBlock].Share(records[i]);
+            l.Load(records[i], i);
+        }
         l.current = true;
     }
     const size_t written = quads ? std::min<size_t>(quads->count, n) : 0;
     const ParticleQuads q = quads ? *quads : ParticleQuads{};
-    // A period that is not finite never comes round (a drift rate of 0).
-    const bool driftChanges = !(f.driftPeriod == std::numeric_limits<float>::infinity());
 
     int32_t straight[kLaneBlock];
-    uint32_t full[kLaneBlock];
+    uint32_t rest[kLaneBlock];
     for (size_t b = 0; b < l.blocks.size(); ++b) {
         LaneBlock& k = l.blocks[b];
         const size_t start = b * kLaneBlock;
         const size_t m = std::min(kLaneBlock, n - start);
-        for (size_t j = 0; j < ((m + 3) & ~size_t{3}); ++j) {
-            straight[j] = driftChanges && f.driftPeriod < f.time - k.lastChange[j] ? 0 : 1;
-        }
-        StraightPass<kRain>(k, m, f, area_, straight);
+        const LaneBlock& next = l.blocks[std::min(b + 1, l.blocks.size() - 1)];
+        const size_t restCount = StraightPass<kRain>(k, m, f, area_, next, straight, rest);
         if (f.orientation == kMirroredByX || f.orientation == kFlippedByY) {
             const bool mirrored = f.orientation == kMirroredByX;
+            k.shared = false;
             for (size_t j = 0; j < m; ++j) {
                 if (!straight[j]) continue;
                 const float drift = k.drift[j] * f.driftAmplitude;
@@ -351,57 +425,182 @@ void DS_FlowConstructor::RunLanes(std::span<Particle> records, ParticleQuads* qu
                 }
             }
         }
-        // The full rules, on the records, in the particles' order.
-        size_t fullCount = 0;
-        for (size_t j = 0; j < m; ++j) {
-            full[fullCount] = static_cast<uint32_t>(j);
-            fullCount += straight[j] ? 0 : 1;
-        }
-        for (size_t c = 0; c < fullCount; ++c) {
-            const size_t i = start + full[c];
-            Particle& p = records[i];
-            l.Store(p, i);
+        // In the particles' order, so that the random numbers are drawn in the same
+        // sequence: the edge turns on the lanes, and the full rules on a particle made from
+        // the lanes (the records stay untouched: read here, they cost a cache miss a
+        // particle).
+        for (size_t c = 0; c < restCount; ++c) {
+            const size_t j = rest[c];
+            if (straight[j] == kEdgeTurn) {
+                EdgeTurnOnLanes<kRain>(k, j, f);
+                continue;
+            }
+            Particle p;
+            k.Store(p, j);
             Step<kRain>(p, f);
-            l.Load(p, i);
+            k.Load(p, j);
         }
         const size_t quadCount = written > start ? std::min(m, written - start) : 0;
-        if (quadCount > 0) WriteQuads(k, quadCount, q, q.vertices + 4 * start);
+        if (quadCount > 0) {
+            if (k.shared) {
+                WriteQuads<true>(k, quadCount, q, q.vertices + 4 * start);
+            } else {
+                WriteQuads<false>(k, quadCount, q, q.vertices + 4 * start);
+            }
+        }
     }
 }
 
+namespace {
+
+// Four vectors a, b, c, d as four rows: row t is (a[t], b[t], c[t], d[t]).
+void Transpose(F4 a, F4 b, F4 c, F4 d, F4 (&rows)[4]) {
+    const F4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const F4 ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const F4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const F4 cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    rows[0] = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    rows[1] = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    rows[2] = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    rows[3] = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+}  // namespace
+
+template <bool kShared>
 void DS_FlowConstructor::WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
                                     DX_V::PCT* out) {
     // ParticleQuads::WriteQuad four particles at a time: the same operations in the same
-    // order, then each particle's four vertices stored.
+    // order. A particle's quad is 24 words (x y z colour u v, four times), stored as six
+    // 16-byte pieces, each the transpose of four of the vectors across the particles.
+    static_assert(sizeof(DX_V::PCT) == 6 * sizeof(float));
     const F4 two = Splat(2.0f);
     const bool flipV = q.flipV, flipH = q.flipH, sheet = q.sheet;
     const F4 cellLeft = Splat(q.cellLeft), cellRight = Splat(q.cellRight);
-    for (size_t j = 0; j < count; j += 4) {
+    F4 frame[11];
+    for (int i = 0; i < 11; ++i) frame[i] = Splat(k.sharedFrame[i]);
+    const auto lane = [&](const float* values, size_t j, int shared) __attribute__((always_inline)) {
+        return kShared ? frame[shared] : Load4(values + j);
+    };
+    const auto group = [&](size_t j, size_t lanes) __attribute__((always_inline)) {
         const F4 hw = Load4(k.halfWidth + j), hh = Load4(k.halfHeight + j);
-        const F4 rx = Load4(k.rightX + j), ry = Load4(k.rightY + j), rz = Load4(k.rightZ + j);
-        const F4 ux = Load4(k.upX + j), uy = Load4(k.upY + j), uz = Load4(k.upZ + j);
+        const F4 rx = lane(k.rightX, j, 0), ry = lane(k.rightY, j, 1), rz = lane(k.rightZ, j, 2);
+        const F4 ux = lane(k.upX, j, 3), uy = lane(k.upY, j, 4), uz = lane(k.upZ, j, 5);
         const F4 ox = Load4(k.x + j) - hw * rx - hh * ux;
         const F4 oy = Load4(k.y + j) - hw * ry - hh * uy;
-        const F4 oz = Load4(k.z + j) - hw * rz - hh * uz;
+        const F4 oz = lane(k.z, j, 10) - hw * rz - hh * uz;
         const F4 ax = two * hw * rx, ay = two * hw * ry, az = two * hw * rz;
         const F4 dx = two * hh * ux, dy = two * hh * uy, dz = two * hh * uz;
         const F4 x0 = ox + dx, y0 = oy + dy, z0 = oz + dz;
         const F4 x2 = ox + ax + dx, y2 = oy + ay + dy, z2 = oz + az + dz;
         const F4 x3 = ox + ax, y3 = oy + ay, z3 = oz + az;
-        F4 vTop = Load4(k.v0 + j), vBottom = Load4(k.v1 + j);
+        F4 vTop = lane(k.v0, j, 8), vBottom = lane(k.v1, j, 9);
         if (flipV) std::swap(vTop, vBottom);
-        F4 uLeft = sheet ? cellLeft : Load4(k.u0 + j), uRight = sheet ? cellRight : Load4(k.u1 + j);
+        F4 uLeft = sheet ? cellLeft : lane(k.u0, j, 6), uRight = sheet ? cellRight : lane(k.u1, j, 7);
         if (flipH) std::swap(uLeft, uRight);
-        const size_t lanes = std::min<size_t>(4, count - j);
+        F4 colour;
+        __builtin_memcpy(&colour, k.colour + j, sizeof colour);
+        // The first two vertices of each particle, then the last two (fewer values at hand
+        // at once: SSE has 16 registers).
+        float* v = &out[4 * j].x;
+        F4 rows[3][4];
+        Transpose(x0, y0, z0, colour, rows[0]);
+        Transpose(uLeft, vBottom, ox, oy, rows[1]);
+        Transpose(oz, colour, uLeft, vTop, rows[2]);
         for (size_t t = 0; t < lanes; ++t) {
-            const uint32_t c = k.colour[j + t];
-            DX_V::PCT* v = out + 4 * (j + t);
-            v[0] = {x0[t], y0[t], z0[t], c, uLeft[t], vBottom[t]};
-            v[1] = {ox[t], oy[t], oz[t], c, uLeft[t], vTop[t]};
-            v[2] = {x2[t], y2[t], z2[t], c, uRight[t], vBottom[t]};
-            v[3] = {x3[t], y3[t], z3[t], c, uRight[t], vTop[t]};
+            Store4(v + 24 * t, rows[0][t]), Store4(v + 24 * t + 4, rows[1][t]);
+            Store4(v + 24 * t + 8, rows[2][t]);
+        }
+        Transpose(x2, y2, z2, colour, rows[0]);
+        Transpose(uRight, vBottom, x3, y3, rows[1]);
+        Transpose(z3, colour, uRight, vTop, rows[2]);
+        for (size_t t = 0; t < lanes; ++t) {
+            Store4(v + 24 * t + 12, rows[0][t]), Store4(v + 24 * t + 16, rows[1][t]);
+            Store4(v + 24 * t + 20, rows[2][t]);
+        }
+    };
+    size_t j = 0;
+    for (; j + 4 <= count; j += 4) group(j, 4);
+    if (j < count) group(j, count - j);
+}
+
+template <bool kRain>
+void DS_FlowConstructor::EdgeTurnOnLanes(LaneBlock& k, size_t j, const Frame& f) {
+    // EdgeTurns' one turn for a particle at a fading edge, after the straight pass: Continue
+    // or the first fading edge's EdgeStep, as they act on a fading edge, on the lanes.
+    float& fade = kRain ? k.edgeFade[j] : k.pulse[j];
+    const int32_t edge = k.edge[j];
+    const float dt = f.turn;
+    if (edge != -1) {
+        const DS_BoundControl& bound = edges[edge];
+        if (k.reappearing[j]) {
+            k.waitClock[j] += dt;
+            if (k.resumeTime[j] < k.waitClock[j]) {
+                k.stopped[j] = 0;
+                if (fade < 1) {
+                    fade = bound.fadeIn.value == 0
+                               ? 1.0f
+                               : std::min(1.0f, fade + dt * 1000.0f /
+                                                           static_cast<float>(bound.fadeIn.value));
+                } else {
+                    k.edge[j] = -1;
+                    k.reappearing[j] = 0;
+                }
+            }
+        } else if (fade > 0) {
+            fade = bound.fadeOut.value == 0
+                       ? 0.0f
+                       : std::max(0.0f, fade - dt * 1000.0f / static_cast<float>(bound.fadeOut.value));
+        } else {
+            k.edge[j] = -1;
+            k.resumeTime[j] = time + RandomBetween(Milliseconds(bound.minWait.value),
+                                                   Milliseconds(bound.maxWait.value));
+            k.stopped[j] = 1;
+            k.waitClock[j] = time;
+        }
+    } else {
+        // Every edge fades: the first the particle has wholly left takes it.
+        const float x = k.x[j], y = k.y[j];
+        const float hw = std::fabs(k.halfWidth[j]), hh = std::fabs(k.halfHeight[j]);
+        const Area& a = area_;
+        int32_t left = -1;
+        if (a.top > y + hh) {
+            left = kTop;
+        } else if (a.bottom < y - hh) {
+            left = kBottom;
+        } else if (a.left > x + hw) {
+            left = kLeft;
+        } else if (a.right < x - hw) {
+            left = kRight;
+        }
+        if (left != -1) {
+            if (fade <= 0) {
+                // Just beyond the opposite edge, at a new place along it.
+                switch (left) {
+                    case kTop:
+                        k.y[j] = a.bottom + k.halfHeight[j] - 1;
+                        break;
+                    case kBottom:
+                        k.y[j] = a.top - k.halfHeight[j] + 1;
+                        break;
+                    case kLeft:
+                        k.x[j] = a.right + k.halfWidth[j] - 1;
+                        break;
+                    default:
+                        k.x[j] = a.left - k.halfWidth[j] + 1;
+                        break;
+                }
+                if (left == kTop || left == kBottom) {
+                    k.x[j] = RandomBetween(a.left, a.right);
+                } else {
+                    k.y[j] = RandomBetween(a.top, a.bottom);
+                }
+                k.reappearing[j] = 1;
+            }
+            k.edge[j] = left;
         }
     }
+    k.colour[j] = ParticleColour(f.opacity, k.pulse[j], k.edgeFade[j], f.rgb);
 }
 
 void DS_FlowConstructor::FreeTurns(Particle& p, const Frame& f) {

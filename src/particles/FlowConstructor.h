@@ -111,15 +111,15 @@ private:
     bool Leaves(const Particle& p, int edge) const;
     bool Touches(const Particle& p, int edge) const;
 
-    // The working state of the particles a frame reads or writes, one array a field in
-    // blocks of kLaneBlock particles (a block's fields lie together, so its passes stay in
-    // the first-level cache); the rest stays in the records. The lanes are taken from the
-    // records when these changed and written back when they are read. A frame runs block by
-    // block: a straight pass moves every particle as a free particle inside the area moves
-    // (no edge rule, no new drift, a pulse that stays in its range: no branch and no random
-    // number) and keeps those for which that is not the whole rule as they were; these then
-    // take their full step on their records, in order, so the random numbers are drawn as
-    // before; then the block's quads are written.
+    // The particles' state, one array a field in blocks of kLaneBlock particles (a block's
+    // fields lie together, so its passes stay in the first-level cache). The lanes are taken
+    // from the records when these changed and written back when they are read. A frame runs
+    // block by block: a straight pass moves every particle as a free particle moves (no edge
+    // rule, no new drift, a pulse that stays in its range: no branch and no random number),
+    // a particle at a fading edge included, and keeps those for which that is not the whole
+    // rule as they were; then, in order, so that the random numbers are drawn as before,
+    // the particles at a fading edge take their turn's edge rule on the lanes and the others
+    // their full step on a particle made from the lanes; then the block's quads are written.
     static constexpr size_t kLaneBlock = 128;
     struct LaneBlock {
         float x[kLaneBlock], y[kLaneBlock], z[kLaneBlock];
@@ -133,24 +133,51 @@ private:
         double lastChange[kLaneBlock];
         int32_t edge[kLaneBlock];
         int32_t stopped[kLaneBlock];
+        // Read only by the full rules of a particle at an edge or respawned, and by the
+        // records' update: never by the straight pass or the quads.
+        double resumeTime[kLaneBlock], waitClock[kLaneBlock];
+        float aspect[kLaneBlock], motionZ[kLaneBlock], velocityX[kLaneBlock], velocityY[kLaneBlock];
+        uint8_t reappearing[kLaneBlock];
+        // Where every particle of the block has the same axes, texture ranges and depth
+        // (a rain along its fall, upright flows), the quads take them from here instead of
+        // reading ten lanes: the lanes still hold them.
+        bool shared = false;
+        float sharedFrame[11] = {};  // right, up, u0, u1, v0, v1, z
+
+        // The whole particle j from a record, or into one. A particle loaded with other
+        // axes, texture ranges or depth than sharedFrame ends `shared`.
+        void Load(const Particle& p, size_t j);
+        void Store(Particle& p, size_t j) const;
+        // Starts `shared` with p's axes, texture ranges and depth.
+        void Share(const Particle& p);
     };
     struct FlowLanes {
-        void Load(const Particle& p, size_t i);
-        void Store(Particle& p, size_t i) const;
+        void Load(const Particle& p, size_t i) { blocks[i / kLaneBlock].Load(p, i % kLaneBlock); }
+        void Store(Particle& p, size_t i) const { blocks[i / kLaneBlock].Store(p, i % kLaneBlock); }
 
         bool current = false;
         size_t count = 0;
         std::vector<LaneBlock> blocks;
     };
-    // The straight pass of a block's first m particles: on entry straight[j] is 0 for a
-    // particle that takes the full step whatever it meets, on return 0 for every particle
-    // whose straight step was not its whole step.
     // The quads of a block's first `count` particles, from out on.
+    template <bool kShared>
     static void WriteQuads(const LaneBlock& k, size_t count, const ParticleQuads& q,
                            DX_V::PCT* out);
+    // The straight pass of a block's first m particles: straight[j] is kStraight for a
+    // particle whose straight step was its whole step, kEdgeTurn for one that still takes
+    // its edge turn, 0 for one that takes the full rules; `rest` lists the particles that
+    // are not kStraight in order, and their number is returned. It asks for the fields of
+    // `next`, the block that follows, as it goes.
     template <bool kRain>
-    static void StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
-                             int32_t* straight);
+    static size_t StraightPass(LaneBlock& k, size_t m, const Frame& f, const Area& a,
+                               const LaneBlock& next, int32_t* straight, uint32_t* rest);
+    // What the straight pass made of a particle: its whole step, all of it but the edge
+    // rule of its one edge turn (and its colour), or nothing.
+    static constexpr int32_t kStraight = 1, kEdgeTurn = 2;
+    // The edge rule of a particle's one turn at a fading edge, and its colour, after the
+    // straight pass.
+    template <bool kRain>
+    void EdgeTurnOnLanes(LaneBlock& k, size_t j, const Frame& f);
     FlowLanes lanes_;
 
     ControlSet<DS_FlowConstructor> bindings_{this};

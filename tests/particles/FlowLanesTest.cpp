@@ -34,13 +34,17 @@ struct Played {
 
 class FlowLanes : public test::ParticleFixture {
 protected:
-    Played Play(DS_FlowConstructor& layer, bool oneByOne) {
+    // `turnAt` turns the flow halfway (every drop spawned after it has other axes).
+    Played Play(DS_FlowConstructor& layer, bool oneByOne, unsigned turnAt = 0) {
         ds_srand(11);
         auto object = Make(layer);
         Played run;
         // A long first frame (several edge turns), then frames of 10 to 60 ms.
         double t = 0.25;
         for (int frame = 0; frame < 240; ++frame) {
+            if (turnAt != 0 && frame == 120) {
+                static_cast<DS_FlowConstructor&>(object->Controller()).direction.SetValue(turnAt);
+            }
             if (oneByOne) {
                 FrameOneByOne(*object, t);
             } else {
@@ -84,8 +88,10 @@ TEST_F(FlowLanes, SameQuadsRecordsAndRandomNumbersAsOneParticleAtATime) {
         const char* name;
         bool rain;
         Setup setup;
+        unsigned turnAt = 0;
     } const cases[] = {
         {"default rain", true, [](DS_FlowConstructor&) {}},
+        {"rain turned while it falls", true, [](DS_FlowConstructor&) {}, 240},
         {"rain with every edge and a drift", true,
          [&](DS_FlowConstructor& f) {
              edges(f);
@@ -121,8 +127,8 @@ TEST_F(FlowLanes, SameQuadsRecordsAndRandomNumbersAsOneParticleAtATime) {
         layer.pulseRate = 0.8f;
         layer.pulseMin = 0.2f;
         c.setup(layer);
-        const Played lanes = Play(layer, false);
-        const Played oneByOne = Play(layer, true);
+        const Played lanes = Play(layer, false, c.turnAt);
+        const Played oneByOne = Play(layer, true, c.turnAt);
         ASSERT_EQ(lanes.frames.size(), oneByOne.frames.size());
         for (size_t frame = 0; frame < lanes.frames.size(); ++frame) {
             const auto& a = lanes.frames[frame];
@@ -154,6 +160,18 @@ TEST_F(FlowLanes, RecordsReadBetweenFramesFollowTheLanesAndEditsAreTakenUp) {
     p.position = {-5000, -5000, 0};  // far outside: its edge takes it
     object->Update(0.12);
     EXPECT_EQ(p.edge, DS_FlowConstructor::kTop);
+    // Texture ranges and axes of one particle of a block where all were the same.
+    p.uRange[0] = 0.25f, p.uRange[1] = 0.75f;
+    p.right = {0, 1, 0}, p.up = {-1, 0, 0};
+    const float x = p.position.x, hw = p.halfWidth, hh = p.halfHeight;
+    object->Update(0.13);
+    const std::vector<DX_V::PCT> quads = Vertices(*object);
+    EXPECT_EQ(quads[4 * 5 + 1].u, 0.25f);
+    EXPECT_EQ(quads[4 * 5 + 2].u, 0.75f);
+    EXPECT_FLOAT_EQ(quads[4 * 5 + 1].x, x + hh);  // the turned quad's top left corner
+    EXPECT_FLOAT_EQ(quads[4 * 5 + 1].y, p.position.y - hw);
+    EXPECT_EQ(quads[4 * 6 + 1].u, 0.0f);
+    EXPECT_EQ(quads[4 * 6 + 2].u, 1.0f);
     // A grown count keeps the lanes' work and adds particles that move too.
     object->Controller().count.SetValue(60);
     object->Update(0.15);
