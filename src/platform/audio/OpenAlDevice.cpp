@@ -28,10 +28,6 @@ namespace lumetra::audio {
 
 namespace {
 
-// The longest wave buffer accepted: about 25 minutes at 44.1 kHz (512 MiB of samples).
-constexpr size_t kMaxWaveFrames = size_t{1} << 26;
-constexpr uint32_t kMaxSampleRate = 768000;
-
 class AlWaveBuffer;
 
 // The device and context, shared by the device object and every buffer made on it, so that
@@ -339,16 +335,7 @@ public:
 
     std::shared_ptr<SoundSamples> DecodeSamples(const PcmFormat& format,
                                                 std::span<const uint8_t> data) override {
-        if (format.channels < 1 || format.channels > 2 || format.sampleRate == 0 ||
-            format.sampleRate > kMaxSampleRate) {
-            ReportSoundProblem("sound not loaded", "unsupported channel count or sample rate");
-            return nullptr;
-        }
-        const size_t frames = data.size() / BytesPerFrame(format);
-        if (frames == 0 || frames > kMaxWaveFrames) {
-            ReportSoundProblem("sound not loaded", frames == 0 ? "no samples" : "too long");
-            return nullptr;
-        }
+        if (!WaveSamplesAccepted(format, data)) return nullptr;
         return std::make_shared<AlSamples>(output_, ToStereoFloat(format, data),
                                            format.sampleRate);
     }

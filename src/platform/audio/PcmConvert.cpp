@@ -2,7 +2,23 @@
 
 #include <cstring>
 
+#include "platform/audio/SoundDiagnostics.h"
+
 namespace lumetra::audio {
+
+bool WaveSamplesAccepted(const PcmFormat& format, std::span<const uint8_t> data) {
+    if (format.channels < 1 || format.channels > 2 || format.sampleRate == 0 ||
+        format.sampleRate > kMaxSampleRate) {
+        ReportSoundProblem("sound not loaded", "unsupported channel count or sample rate");
+        return false;
+    }
+    const size_t frames = data.size() / BytesPerFrame(format);
+    if (frames == 0 || frames > kMaxWaveFrames) {
+        ReportSoundProblem("sound not loaded", frames == 0 ? "no samples" : "too long");
+        return false;
+    }
+    return true;
+}
 
 size_t BytesPerFrame(const PcmFormat& format) {
     size_t bytes = 0;

@@ -24,10 +24,6 @@ namespace lumetra::audio {
 
 namespace {
 
-// The longest wave buffer accepted: about 25 minutes at 44.1 kHz (512 MiB of samples).
-constexpr size_t kMaxWaveFrames = size_t{1} << 26;
-constexpr uint32_t kMaxSampleRate = 768000;
-
 class MixWaveBuffer;
 
 // What the device and every buffer made on it share, so that buffers may outlive the device.
@@ -233,16 +229,7 @@ public:
 
     std::shared_ptr<SoundSamples> DecodeSamples(const PcmFormat& format,
                                                 std::span<const uint8_t> data) override {
-        if (format.channels < 1 || format.channels > 2 || format.sampleRate == 0 ||
-            format.sampleRate > kMaxSampleRate) {
-            ReportSoundProblem("sound not loaded", "unsupported channel count or sample rate");
-            return nullptr;
-        }
-        const size_t frames = data.size() / BytesPerFrame(format);
-        if (frames == 0 || frames > kMaxWaveFrames) {
-            ReportSoundProblem("sound not loaded", frames == 0 ? "no samples" : "too long");
-            return nullptr;
-        }
+        if (!WaveSamplesAccepted(format, data)) return nullptr;
         return std::make_shared<MixSamples>(ToStereoFloat(format, data), format.sampleRate);
     }
 
