@@ -82,6 +82,13 @@ void DS_FlowConstructor::Orient(Particle& p) const {
 }
 
 void DS_FlowConstructor::Spawn(Particle& p) {
+    Place(p);
+    SizeFromScale(p);
+    Colour(p);
+    Orient(p);
+}
+
+void DS_FlowConstructor::Place(Particle& p) {
     // A particle placed anew is no longer held by an edge (else a drop respawned while it
     // waited outside would stay stopped where it lands).
     p.edge = -1;
@@ -91,9 +98,6 @@ void DS_FlowConstructor::Spawn(Particle& p) {
     p.motion = {1, 1, 0};
     p.velocity = {0, 0, RandomBetween(-1, 1)};
     p.position = RandomPoint();
-    SizeFromScale(p);
-    Colour(p);
-    Orient(p);
 }
 
 DS_FlowConstructor::Frame DS_FlowConstructor::ThisFrame() const {
@@ -799,23 +803,35 @@ void DS_RainConstructor::Fields(FieldVisitor& v) {
 }
 
 void DS_RainConstructor::Spawn(Particle& p) {
-    DS_FlowConstructor::Spawn(p);
+    // The flow's spawn with the twinkle drawn before the size, colour and axes are set, so
+    // that each is set once.
+    Place(p);
     p.pulse = RandomBetween(0, 1);
     SizeFromScale(p);
     Colour(p);
-    Orient(p);
     if (orientation.value == kAlongFlow) {
-        p.right = [&] {
-            D3DXVECTOR3 o;
-            D3DXVec3TransformNormal(&o, &p.right, &tilt);
-            return o;
-        }();
-        p.up = [&] {
-            D3DXVECTOR3 o;
-            D3DXVec3TransformNormal(&o, &p.up, &tilt);
-            return o;
-        }();
+        const FallAxes& axes = AxesAlongFall();
+        p.right = axes.right;
+        p.up = axes.up;
+    } else {
+        Orient(p);
     }
+}
+
+const DS_RainConstructor::FallAxes& DS_RainConstructor::AxesAlongFall() {
+    FallAxes& a = fallAxes_;
+    // Compared byte for byte: the same bytes turn to the same axes.
+    if (!a.known || std::memcmp(&a.direction, &directionMatrix, sizeof a.direction) != 0 ||
+        std::memcmp(&a.tilt, &tilt, sizeof a.tilt) != 0) {
+        const D3DXVECTOR3 right = TurnedAxis(1, 0, directionMatrix);
+        const D3DXVECTOR3 up = TurnedAxis(0, 1, directionMatrix);
+        D3DXVec3TransformNormal(&a.right, &right, &tilt);
+        D3DXVec3TransformNormal(&a.up, &up, &tilt);
+        a.direction = directionMatrix;
+        a.tilt = tilt;
+        a.known = true;
+    }
+    return a;
 }
 
 void DS_RainConstructor::UpdateParticle(Particle& p) {

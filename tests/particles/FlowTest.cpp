@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ParticleSupport.h"
 #include "document/ArchiveVisitors.h"
 #include "particles/FlowConstructor.h"
@@ -194,6 +196,32 @@ TEST_F(Flow, DefaultRainKeepsFallingThroughTheArea) {
     int twinkling = 0;
     for (const auto& p : object->particles) twinkling += p.pulse > 0 && p.pulse < 1;
     EXPECT_GT(twinkling, 100);
+}
+
+TEST_F(Flow, RainDropsTurnAlongTheFallOfTheCurrentDirection) {
+    // A drop's axes are the direction's axes turned by the tilt, bit for bit, for whatever
+    // direction the layer has when the drop is spawned (one description, several directions).
+    DS_RainConstructor rain;
+    rain.count.value = 3;
+    rain.size.value = 20;
+    for (unsigned direction : {270u, 200u, 45u, 270u}) {
+        SCOPED_TRACE(direction);
+        rain.direction.SetValue(direction);
+        D3DXVECTOR3 right{1, 0, 0}, up{0, 1, 0};
+        D3DXVec3TransformNormal(&right, &right, &rain.directionMatrix);
+        D3DXVec3TransformNormal(&up, &up, &rain.directionMatrix);
+        D3DXVec3TransformNormal(&right, &right, &rain.tilt);
+        D3DXVec3TransformNormal(&up, &up, &rain.tilt);
+        auto object = Make(rain);
+        for (const auto& p : object->particles) {
+            EXPECT_EQ(std::memcmp(&p.right, &right, sizeof right), 0);
+            EXPECT_EQ(std::memcmp(&p.up, &up, sizeof up), 0);
+        }
+    }
+    rain.orientation.value = DS_FlowConstructor::kUpright;
+    auto upright = Make(rain);
+    EXPECT_EQ(upright->particles[0].right.x, 1.0f);
+    EXPECT_EQ(upright->particles[0].up.y, 1.0f);
 }
 
 TEST_F(Flow, RainIsAsDenseAtEveryFramePeriod) {
