@@ -809,29 +809,12 @@ void DS_RainConstructor::Spawn(Particle& p) {
     p.pulse = RandomBetween(0, 1);
     SizeFromScale(p);
     Colour(p);
+    Orient(p);
     if (orientation.value == kAlongFlow) {
-        const FallAxes& axes = AxesAlongFall();
-        p.right = axes.right;
-        p.up = axes.up;
-    } else {
-        Orient(p);
+        const D3DXVECTOR3 right = p.right, up = p.up;
+        D3DXVec3TransformNormal(&p.right, &right, &tilt);
+        D3DXVec3TransformNormal(&p.up, &up, &tilt);
     }
-}
-
-const DS_RainConstructor::FallAxes& DS_RainConstructor::AxesAlongFall() {
-    FallAxes& a = fallAxes_;
-    // Compared byte for byte: the same bytes turn to the same axes.
-    if (!a.known || std::memcmp(&a.direction, &directionMatrix, sizeof a.direction) != 0 ||
-        std::memcmp(&a.tilt, &tilt, sizeof a.tilt) != 0) {
-        const D3DXVECTOR3 right = TurnedAxis(1, 0, directionMatrix);
-        const D3DXVECTOR3 up = TurnedAxis(0, 1, directionMatrix);
-        D3DXVec3TransformNormal(&a.right, &right, &tilt);
-        D3DXVec3TransformNormal(&a.up, &up, &tilt);
-        a.direction = directionMatrix;
-        a.tilt = tilt;
-        a.known = true;
-    }
-    return a;
 }
 
 void DS_RainConstructor::UpdateParticle(Particle& p) {

@@ -200,18 +200,6 @@ public:
     void UpdateParticles(std::span<Particle> particles, ParticleQuads* quads) override;
 
     D3DXMATRIX tilt;  // turns the drops along the fall; not stored
-
-private:
-    // The axes of a drop along the fall: the direction's axes turned by the tilt, kept for
-    // the direction and tilt matrices they were turned with (a respawn would otherwise turn
-    // them through both matrices again for every drop).
-    struct FallAxes {
-        D3DXMATRIX direction, tilt;
-        D3DXVECTOR3 right, up;
-        bool known = false;
-    };
-    const FallAxes& AxesAlongFall();
-    FallAxes fallAxes_;
 };
 
 }  // namespace lumetra
