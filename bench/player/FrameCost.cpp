@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -289,7 +290,13 @@ int main(int argc, char** argv) {
     auto device = CreateGlDevice(std::move(playerContext), width, height);
     if (!device) return 1;
     ScenePlayer player(*device, ResourceLibrary(DefaultLibraryDirectory()));
-    player.Load(document);
+    try {
+        player.Load(document);
+    } catch (const std::exception& e) {
+        // A broken document, or a build whose built-in demo is empty: said, not a crash.
+        std::fprintf(stderr, "player_frame_cost: cannot play the document: %s\n", e.what());
+        return 1;
+    }
     player.SetPicturePosition(2);
     auto plainFrame = std::make_unique<PlainFrame>(width, height);
     if (!plainFrame->Ok()) return 1;
