@@ -19,15 +19,9 @@ trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" ALSOFT_DRIVERS=null
 mkdir -p "$XDG_CONFIG_HOME/Quillfern/Lumetra Maker"   # no settings file: the defaults
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-# The display number is complete with its newline (a number of two digits may come in two writes).
-until [[ -s "$work/display" && $(wc -l <"$work/display") -ge 1 ]]; do sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")" XDG_SESSION_TYPE=x11
-unset WAYLAND_DISPLAY
+source "$top/bench/player/xvfb.sh"
+start_xvfb "$work"
 
-ticks=$(getconf CLK_TCK)
-cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
 share() { echo "scale=0; 100 * ($1) / $seconds" | bc; }
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'; }
 

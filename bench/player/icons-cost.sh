@@ -19,14 +19,8 @@ mkdir -p "$XDG_CONFIG_HOME/Quillfern/Lumetra Maker" "$HOME/Desktop"
 printf 'Show dialog=0\n"Sleep time"=0\n' >"$XDG_CONFIG_HOME/Quillfern/Lumetra Maker/settings"
 for i in $(seq -w 1 50); do echo "$i" >"$HOME/Desktop/file $i.txt"; done
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb=$!
-until [[ -s "$work/display" && $(wc -l <"$work/display") -ge 1 ]]; do sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")" XDG_SESSION_TYPE=x11
-unset WAYLAND_DISPLAY
-
-ticks=$(getconf CLK_TCK)
-cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
+source "$top/bench/player/xvfb.sh"
+start_xvfb "$work" -noreset
 
 printf '%-12s %10s %10s %12s %s\n' "" "frames/s" "mean ms" "player CPU" "icons painted / uploaded"
 for round in $(seq "$rounds"); do

@@ -20,10 +20,8 @@ trap 'kill "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" ALSOFT_DRIVERS=null
 mkdir -p "$XDG_CONFIG_HOME/Quillfern/Lumetra Maker"   # no settings file: the defaults (dialog shown)
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-until [[ -s "$work/display" && $(wc -l <"$work/display") -ge 1 ]]; do sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$top/bench/player/xvfb.sh"
+start_xvfb "$work"
 
 printf '%-10s %9s %9s %9s %9s %9s %11s %11s\n' "" "frames/s" "mean ms" "sd ms" "p99 ms" "max ms" "RSS MiB" "peak MiB"
 for round in 1 2; do
